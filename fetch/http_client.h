@@ -1,0 +1,39 @@
+// The HTTP client that performs FetchPage: one HTTP/1.1 GET over a new TCP
+// connection per fetch, with the five-line request head and nothing else.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "search/byte_text.h"
+
+namespace jichuan {
+
+// Bounds on the waits of one fetch; each one passed raises the socket failure
+// with code 10060 ("Connection timed out.").
+struct FetchBounds {
+  std::chrono::milliseconds connect{30'000};    // resolving plus connecting
+  std::chrono::milliseconds idle_read{30'000};  // a read that receives nothing
+  std::chrono::milliseconds whole{120'000};     // the whole exchange
+};
+
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The body at `address` ("http://host[:port]/..."), byte for byte. Throws
+  // one of the failures of fetch_failure.h; never returns a partial body.
+  ByteText FetchPage(const ByteText& address);
+
+  FetchBounds& Bounds() { return bounds_; }
+
+ private:
+  struct Connection;
+  FetchBounds bounds_;
+  std::unique_ptr<Connection> connection_;  // kept open between fetches when the reply allows
+};
+
+}  // namespace jichuan

@@ -1,0 +1,117 @@
+// Byte text: the system's one text type. Every text inside the system (keyword,
+// address, page, titles, URLs, messages) is a run of bytes in the GBK code page.
+//
+// Positions are 1-based and count bytes, never characters. Index and count
+// arguments are signed 32-bit; out-of-range arguments are answered as each
+// function states, never with an error, except ByteAt.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace jichuan {
+
+// A length and that many bytes; any byte value may occur, zero included.
+// A zero byte always follows the last byte (CStr), so a text can be handed to
+// calls that take zero-terminated strings; such calls see only the bytes before
+// the first zero. Value semantics: copies are independent.
+class ByteText {
+ public:
+  ByteText() = default;
+  // The bytes of a zero-terminated literal, without its terminator.
+  ByteText(const char* zero_terminated) : bytes_(zero_terminated) {}  // NOLINT: literals are texts
+  explicit ByteText(std::string_view bytes) : bytes_(bytes) {}
+  explicit ByteText(std::string&& bytes) : bytes_(std::move(bytes)) {}
+
+  int32_t Length() const { return static_cast<int32_t>(bytes_.size()); }
+  bool IsEmpty() const { return bytes_.empty(); }
+  std::string_view View() const { return bytes_; }
+  const char* CStr() const { return bytes_.c_str(); }
+  const std::string& Bytes() const { return bytes_; }
+  std::string& MutableBytes() { return bytes_; }
+
+  ByteText& operator+=(const ByteText& tail) {
+    bytes_ += tail.bytes_;
+    return *this;
+  }
+  friend bool operator==(const ByteText&, const ByteText&) = default;
+
+ private:
+  std::string bytes_;
+};
+
+// The bytes of a, then those of b.
+ByteText operator+(const ByteText& a, const ByteText& b);
+ByteText operator+(const char* a, const ByteText& b);
+
+// The double-byte lead bytes of a code page. Gbk() holds 0x81 to 0xFE, the set
+// the whole system uses; Empty() is that of a single-byte code page.
+class LeadByteSet {
+ public:
+  static const LeadByteSet& Gbk();
+  static const LeadByteSet& Empty();
+  bool Contains(unsigned char b) const { return bits_[b]; }
+
+ private:
+  explicit LeadByteSet(std::bitset<256> bits) : bits_(bits) {}
+  std::bitset<256> bits_;
+};
+
+// Is the 1-based `position` of `text` the trail byte of a double-byte character?
+// True when the run of lead bytes standing just before it has odd length. Only
+// the bytes before `position` are looked at, so a byte after a lone lead byte
+// counts as its trail, even ASCII. False for position 1, for a zero byte, for a
+// position outside the text, and always with the empty set.
+bool IsTrailByte(std::string_view text, int32_t position,
+                 const LeadByteSet& leads = LeadByteSet::Gbk());
+
+// Position of the first byte-exact occurrence of `needle` in `text`, or 0.
+// 0 when either is empty or the needle is longer. Zero bytes are ordinary here.
+int32_t FindBytes(const ByteText& needle, const ByteText& text);
+
+// Position of the first occurrence of `needle` in `text` that does not start on
+// a trail byte, or 0. Both are taken only up to their first zero byte; 0 when
+// either is empty or begins with a zero byte.
+int32_t FindText(const ByteText& needle, const ByteText& text,
+                 const LeadByteSet& leads = LeadByteSet::Gbk());
+// The same on raw bytes, for scans that keep offsets instead of copies.
+int32_t FindText(std::string_view needle, std::string_view text,
+                 const LeadByteSet& leads = LeadByteSet::Gbk());
+
+// Removes `count` bytes from `index` on. Changes nothing when the text is empty,
+// index < 1, index > length or count <= 0; a count past the end is cut there.
+void DeleteRange(ByteText& text, int32_t index, int32_t count);
+
+// The bytes from `index`, at most `count` of them. Empty when index > length or
+// count < 1. An index below 1 becomes 1 without shortening count: CopyRange of
+// "abcdef" at -5, 2 gives "ab".
+ByteText CopyRange(const ByteText& text, int32_t index, int32_t count);
+
+// The text without bytes 0x00 to 0x20 at either end. Bytes from 0x80 up are
+// never blank, so a GBK full-width space stays. All blank gives the empty text.
+ByteText TrimBlanks(const ByteText& text);
+
+// The byte at `index`; throws RangeError (failure.h) outside 1 to length.
+unsigned char ByteAt(const ByteText& text, int32_t index);
+
+// A text of length 1 holding `b`, the zero byte too.
+ByteText FromByte(unsigned char b);
+
+// The 32 bits of `value` read unsigned, in upper-case base 16, without prefix:
+// -1 gives FFFFFFFF. Zeros are put in front up to `digits` when digits lies
+// from 0 to 16; a longer number is never cut.
+ByteText ToHex(int32_t value, int32_t digits);
+
+// A UTF-8 page body as GBK byte text. The decoder is lenient: overlong forms
+// and surrogate values pass (0xC0 0x80 gives a zero byte); bytes 0xA0-0xBF and
+// 0xE0-0xFF lead three-byte sequences, 0x80-0x9F and 0xC0-0xDF two-byte ones,
+// except that a well-formed four-byte sequence (0xF0-0xF4, U+10000 to
+// U+10FFFF) is one character. Where a continuation byte is missing or wrong,
+// the byte that began the sequence becomes one "?" and decoding goes on at the
+// next byte. Each decoded character GBK cannot hold becomes one "?".
+// Never throws but for exhausted memory; the empty source gives the empty text.
+ByteText ConvertUtf8ToAnsi(const ByteText& source);
+
+}  // namespace jichuan
