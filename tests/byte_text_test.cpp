@@ -1,0 +1,295 @@
+#include "search/byte_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "search/failure.h"
+
+namespace jichuan {
+namespace {
+
+using namespace std::string_literals;
+
+ByteText T(std::string bytes) { return ByteText(std::move(bytes)); }
+
+struct SearchCase {
+  const char* name;
+  std::string needle;
+  std::string text;
+  int32_t find_bytes;
+  int32_t find_text;
+};
+
+class SearchTest : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchTest, FindsFirstOccurrence) {
+  const SearchCase& c = GetParam();
+  EXPECT_EQ(FindBytes(T(c.needle), T(c.text)), c.find_bytes);
+  EXPECT_EQ(FindText(T(c.needle), T(c.text)), c.find_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SearchTest,
+    testing::Values(
+        SearchCase{"EmptyNeedle", "", "abc", 0, 0}, SearchCase{"EmptyText", "a", "", 0, 0},
+        SearchCase{"NeedleLongerThanText", "abcd", "abc", 0, 0},
+        SearchCase{"FirstOfTwo", "b", "abcb", 2, 2}, SearchCase{"Absent", "x", "abcb", 0, 0},
+        SearchCase{"CaseMatters", "B", "abc", 0, 0}, SearchCase{"WholeText", "abc", "abc", 1, 1},
+        SearchCase{"AfterZeroByte", "<", "a\0<"s, 3, 0},
+        SearchCase{"NeedleWithZeroIsCutThere", "b\0x"s, "abc", 0, 2},
+        SearchCase{"NeedleStartingWithZero", "\0"s, "a\0"s, 2, 0},
+        SearchCase{"TextStartingWithZero", "a", "\0a"s, 2, 0},
+        SearchCase{"SkipsTrailByte", "\x40", "\x81\x40\x40", 2, 3},
+        SearchCase{"AsciiAfterLoneLeadIsTrail", "<", "\x81<a<", 2, 4},
+        SearchCase{"EvenLeadRunIsBoundary", "<", "\x81\x81<", 3, 3},
+        SearchCase{"OddLeadRunBeforeEveryCandidate", "\xB0\xA1", "\xA1\xB0\xA1\xB0\xA1", 2, 0},
+        SearchCase{"TwoByteNeedleOnBoundary", "\xB0\xA1",
+                   "\xA1\xB0\xA1"
+                   "a\xB0\xA1",
+                   2, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindTextTest, EmptyLeadSetAgreesWithFindBytesOnTextsWithoutZeros) {
+  const std::string text = "\x81<a\x81\x81<b<";
+  EXPECT_EQ(FindText(T("<"), T(text), LeadByteSet::Empty()), FindBytes(T("<"), T(text)));
+  EXPECT_EQ(FindText(T("b<"), T(text), LeadByteSet::Empty()), FindBytes(T("b<"), T(text)));
+}
+
+// The model: the trail-byte test walked backwards from each candidate.
+int32_t ModelFindText(const std::string& needle, const std::string& text) {
+  const std::string n = needle.substr(0, needle.find('\0'));
+  const std::string t = text.substr(0, text.find('\0'));
+  if (n.empty() || t.empty() || n.size() > t.size()) return 0;
+  for (size_t p = 0; p + n.size() <= t.size(); ++p) {
+    if (t.compare(p, n.size(), n) != 0) continue;
+    size_t run = 0;
+    for (size_t i = p; i > 0 && static_cast<unsigned char>(t[i - 1]) >= 0x81 &&
+                       static_cast<unsigned char>(t[i - 1]) <= 0xFE;
+         --i) {
+      ++run;
+    }
+    if (run % 2 == 0) return static_cast<int32_t>(p + 1);
+  }
+  return 0;
+}
+
+TEST(FindTextTest, AgreesWithModelOnRandomTextsRichInLeadBytes) {
+  std::mt19937 random(20261215);
+  const std::string pieces[] = {"<", ">", "\x81", "\xB0", "\xA1", "\xFE", "\x40", "\0"s, "a", "<a"};
+  const auto random_text = [&](int max_pieces) {
+    std::string s;
+    const int count = std::uniform_int_distribution<int>(0, max_pieces)(random);
+    for (int i = 0; i < count; ++i) s += pieces[random() % std::size(pieces)];
+    return s;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    const std::string needle = random_text(3);
+    const std::string text = random_text(40);
+    ASSERT_EQ(FindText(T(needle), T(text)), ModelFindText(needle, text))
+        << "needle " << testing::PrintToString(needle) << " text " << testing::PrintToString(text);
+  }
+}
+
+TEST(TrailByteTest, MatchesLeadRunParityForEveryByteValue) {
+  for (int b = 0; b < 256; ++b) {
+    const bool lead = b >= 0x81 && b <= 0xFE;
+    const std::string text = {static_cast<char>(b), 'x', static_cast<char>(b), static_cast<char>(b),
+                              'y'};
+    SCOPED_TRACE(b);
+    EXPECT_FALSE(IsTrailByte(text, 1));
+    EXPECT_EQ(IsTrailByte(text, 2), lead);
+    EXPECT_EQ(IsTrailByte(text, 4), lead);
+    EXPECT_FALSE(IsTrailByte(text, 5));  // two leads before it: an even run
+    EXPECT_FALSE(IsTrailByte(text, 2, LeadByteSet::Empty()));
+  }
+  EXPECT_FALSE(IsTrailByte("\x81\0"s, 2));  // a zero byte is never a trail byte
+}
+
+TEST(LeadByteSetTest, GbkHoldsExactly0x81To0xFE) {
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(LeadByteSet::Gbk().Contains(static_cast<unsigned char>(b)), b >= 0x81 && b <= 0xFE)
+        << b;
+    EXPECT_FALSE(LeadByteSet::Empty().Contains(static_cast<unsigned char>(b)));
+  }
+}
+
+struct RangeCase {
+  const char* name;
+  int32_t index;
+  int32_t count;
+  std::string after_delete;
+  std::string copy;
+};
+
+class RangeTest : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(RangeTest, DeleteAndCopyClampOrIgnore) {
+  const RangeCase& c = GetParam();
+  ByteText text("abcdef");
+  DeleteRange(text, c.index, c.count);
+  EXPECT_EQ(text.Bytes(), c.after_delete);
+  EXPECT_EQ(CopyRange(ByteText("abcdef"), c.index, c.count).Bytes(), c.copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAbcdef, RangeTest,
+                         testing::Values(RangeCase{"CountZero", 1, 0, "abcdef", ""},
+                                         RangeCase{"CountNegative", 1, -1, "abcdef", ""},
+                                         RangeCase{"IndexZero", 0, 3, "abcdef", "abc"},
+                                         RangeCase{"IndexNegative", -5, 2, "abcdef", "ab"},
+                                         RangeCase{"IndexPastEnd", 7, 1, "abcdef", ""},
+                                         RangeCase{"CountPastEnd", 3, 100, "ab", "cdef"},
+                                         RangeCase{"Middle", 2, 2, "adef", "bc"},
+                                         RangeCase{"LastByte", 6, 1, "abcde", "f"},
+                                         RangeCase{"FromTailLong", 5, 10, "abcd", "ef"},
+                                         RangeCase{"HugeCount", 1, INT32_MAX, "", "abcdef"},
+                                         RangeCase{"MostNegativeIndex", INT32_MIN, 3, "abcdef",
+                                                   "abc"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RangeTest, EmptyTextStaysEmpty) {
+  ByteText empty;
+  DeleteRange(empty, 1, 1);
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_TRUE(CopyRange(empty, 1, 5).IsEmpty());
+  EXPECT_TRUE(CopyRange(empty, 0, 5).IsEmpty());
+}
+
+TEST(TrimBlanksTest, CutsBytesUpToSpaceAtBothEndsOnly) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {" \t\r\n \x01\0"s, ""},
+      {" a b ", "a b"},
+      {"\0a\0"s, "a"},
+      {"\xA1\xA1"
+       "a\xA1\xA1",
+       "\xA1\xA1"
+       "a\xA1\xA1"},  // full-width space stays
+      {"\x7F", "\x7F"},
+      {"\x80 ", "\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimBlanks(T(c.in)).Bytes(), c.out) << testing::PrintToString(c.in);
+  }
+}
+
+TEST(ByteAtTest, GivesByteInsideAndRaisesOutside) {
+  const ByteText text("a\xFF");
+  EXPECT_EQ(ByteAt(text, 1), 'a');
+  EXPECT_EQ(ByteAt(text, 2), 0xFF);
+  for (int32_t index : {0, 3, -1, INT32_MIN, INT32_MAX}) {
+    EXPECT_THROW(ByteAt(text, index), RangeError) << index;
+  }
+}
+
+TEST(FromByteTest, EveryByteGivesTextOfLengthOne) {
+  for (int b = 0; b < 256; ++b) {
+    const ByteText text = FromByte(static_cast<unsigned char>(b));
+    ASSERT_EQ(text.Length(), 1);
+    EXPECT_EQ(ByteAt(text, 1), b);
+  }
+}
+
+TEST(ToHexTest, WritesUnsignedUpperCaseWithPadding) {
+  const struct {
+    int32_t value, digits;
+    const char* hex;
+  } cases[] = {
+      {32, 2, "20"},
+      {94, 2, "5E"},
+      {10, 1, "A"},
+      {-1, 2, "FFFFFFFF"},
+      {255, 20, "FF"},
+      {255, -1, "FF"},
+      {0, 0, "0"},
+      {0, 3, "000"},
+      {1, 16, "0000000000000001"},
+      {INT32_MIN, 0, "80000000"},
+      {0x7FFFFFFF, 2, "7FFFFFFF"},
+      {0xABC, 17, "ABC"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToHex(c.value, c.digits).Bytes(), c.hex) << c.value << " " << c.digits;
+  }
+}
+
+TEST(ConcatenationTest, JoinsBytesIncludingZeros) {
+  EXPECT_EQ((T("a\0"s) + T("\0b"s)).Bytes(), "a\0\0b"s);
+  EXPECT_EQ(("%" + T("20")).Bytes(), "%20");
+  EXPECT_EQ(("" + ByteText()).Length(), 0);
+}
+
+TEST(ValueSemanticsTest, CopiesAreIndependent) {
+  ByteText original("abc");
+  ByteText copy = original;
+  DeleteRange(copy, 1, 1);
+  copy += "z";
+  EXPECT_EQ(original.Bytes(), "abc");
+  EXPECT_EQ(copy.Bytes(), "bcz");
+  EXPECT_EQ(original.CStr()[original.Length()], '\0');
+}
+
+struct ConvertCase {
+  const char* name;
+  std::string utf8;
+  std::string gbk;
+};
+
+class ConvertUtf8ToAnsiTest : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertUtf8ToAnsiTest, DecodesLenientlyAndNarrowsToGbk) {
+  EXPECT_EQ(ConvertUtf8ToAnsi(T(GetParam().utf8)).Bytes(), GetParam().gbk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertUtf8ToAnsiTest,
+    testing::Values(ConvertCase{"Empty", "", ""},
+                    ConvertCase{"Ascii", "<h3 class=\"t\">", "<h3 class=\"t\">"},
+                    ConvertCase{"ZeroByteStays", "a\0b"s, "a\0b"s},
+                    ConvertCase{"Chinese", "霁川商业情报",
+                                "\xF6\xAB\xB4\xA8\xC9\xCC\xD2\xB5\xC7\xE9\xB1\xA8"},
+                    ConvertCase{"KaoCharacter", "丂", "\x81\x40"},
+                    ConvertCase{"FullWidthSpace", "\xE3\x80\x80", "\xA1\xA1"},
+                    ConvertCase{"OverlongZero", "\xC0\x80", "\0"s},
+                    ConvertCase{"OverlongSlash", "\xC0\xAF", "/"},
+                    ConvertCase{"NotInGbkIsQuestionMark", "a\xE2\x82\xA9z", "a?z"},  // won sign
+                    ConvertCase{"SurrogateFromThreeBytes", "a\xED\xA0\x80z", "a?z"},
+                    ConvertCase{"EmojiIsOneQuestionMark",
+                                "a\xF0\x9F\x98\x80"
+                                "b",
+                                "a?b"},
+                    ConvertCase{"LargestCodePoint", "\xF4\x8F\xBF\xBF", "?"},
+                    ConvertCase{"MissingContinuation",
+                                "x\xC3"
+                                "ay",
+                                "x?ay"},
+                    ConvertCase{"CutOffAtEnd", "ab\xE4\xB8", "ab??"},
+                    ConvertCase{"LoneLeadAtEnd", "ab\xC3", "ab?"},
+                    ConvertCase{"ThreeByteLeadWithoutAny", "\xE4z", "?z"},
+                    // Not a valid four-byte form: the lenient three-byte reading applies.
+                    ConvertCase{"F5TakenAsThreeByteLead", "\xF5\x80\x81", "\x82\x75"},  // U+5001,
+                    ConvertCase{"F0OverlongAsThreeByteLead", "\xF0\x80\x80\x80", "\0?"s},
+                    ConvertCase{"StrayContinuationTwoByteLead", "\x80\x81", "\x01"},
+                    ConvertCase{"StrayContinuationThreeByteLead", "\xA0\x80\x80", "\0"s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertUtf8ToAnsiTest, OneBrokenByteKeepsTheRestOfAPage) {
+  std::string page = "<h3 class=\"t\">\xE6\x83\x85\xE6\x8A\xA5</h3>";
+  page += "\xC3";  // one malformed byte
+  page += "<h3 class=\"t\">ok</h3>";
+  EXPECT_EQ(ConvertUtf8ToAnsi(T(page)).Bytes(),
+            "<h3 class=\"t\">\xC7\xE9\xB1\xA8</h3>?<h3 class=\"t\">ok</h3>");
+}
+
+TEST(ConvertUtf8ToAnsiTest, EverySingleByteAgreesWithModel) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string out = ConvertUtf8ToAnsi(T(std::string(1, static_cast<char>(b)))).Bytes();
+    EXPECT_EQ(out, b < 0x80 ? std::string(1, static_cast<char>(b)) : "?") << b;
+  }
+}
+
+}  // namespace
+}  // namespace jichuan

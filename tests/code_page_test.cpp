@@ -1,0 +1,88 @@
+#include "search/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace jichuan {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(CodePageTest, ChineseRoundTripsThroughGbk) {
+  const std::u16string texts[] = {
+      u"霁川商业情报搜集系统", u"抓取最新情报", u"关键词：", u"标题 URL", u"丂\u3000€", u""};
+  for (const auto& text : texts) {
+    EXPECT_EQ(WidenGbkToUtf16(NarrowUtf16ToGbk(text)), text);
+  }
+  EXPECT_EQ(NarrowUtf16ToGbk(u"情报"), "\xC7\xE9\xB1\xA8");
+}
+
+TEST(CodePageTest, NarrowingWritesOneQuestionMarkPerUnrepresentableCharacter) {
+  const struct {
+    const char* name;
+    std::u16string in;
+    std::string out;
+  } cases[] = {
+      {"NotInGbk", u"a\u20A9b", "a?b"},
+      {"SurrogatePair", u"a\U0001F600b", "a?b"},
+      {"TwoPairs", u"\U0001F600\U0001F601", "??"},
+      {"LoneHighSurrogate", u"a\xD800"s + u"b", "a?b"},
+      {"LoneLowSurrogate", u"a\xDC00"s + u"b", "a?b"},
+      {"HighSurrogateAtEnd", u"ab\xD83D"s, "ab?"},
+      {"ReversedPair", u"\xDC00\xD800"s, "??"},
+      {"ZeroUnitStaysZeroByte", u"a\0b"s, "a\0b"s},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NarrowUtf16ToGbk(c.in), c.out) << c.name;
+  }
+}
+
+TEST(CodePageTest, WideningMakesEachInvalidByteOneReplacement) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::u16string out;
+  } cases[] = {
+      {"LoneLeadAtEnd", "a\x81", u"a\uFFFD"},
+      {"ByteFF",
+       "\xFF"
+       "a",
+       u"\uFFFDa"},
+      {"LeadThenBadTrail",
+       "\x81\x20"
+       "b",
+       u"\uFFFD b"},
+      {"ZeroStays", "a\0"s, u"a\0"s},
+      {"Euro", "\x80", u"€"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WidenGbkToUtf16(c.in), c.out) << c.name;
+  }
+}
+
+TEST(CodePageTest, Utf8ConversionsAreStrict) {
+  EXPECT_EQ(Utf8ToUtf16("a\xC3\xA9\xE6\x83\x85\xF0\x9F\x98\x80"), u"aé情\U0001F600");
+  EXPECT_EQ(Utf8ToUtf16("\xC0\x80"
+                        "a\xED\xA0\x80"),
+            u"\uFFFD\uFFFDa\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(Utf8ToUtf16("\xE6\x83"), u"\uFFFD\uFFFD");
+  EXPECT_EQ(Utf16ToUtf8(u"aé情\U0001F600"), "a\xC3\xA9\xE6\x83\x85\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf16ToUtf8(u"\xD800"s + u"x"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(Utf8ToGbk("霁川 \xF0\x9F\x98\x80"), "\xF6\xAB\xB4\xA8 ?");
+  EXPECT_EQ(GbkToUtf8("\xF6\xAB\xB4\xA8\xFF"), "霁川\xEF\xBF\xBD");
+}
+
+TEST(CodePageTest, LargeTextConvertsInOnePass) {
+  std::u16string text;
+  for (int i = 0; i < 100000; ++i) text += u"情报a\U0001F600";
+  const std::string gbk = NarrowUtf16ToGbk(text);
+  EXPECT_EQ(gbk.size(), 100000u * 6);
+  EXPECT_EQ(gbk.substr(0, 12),
+            "\xC7\xE9\xB1\xA8"
+            "a?\xC7\xE9\xB1\xA8"
+            "a?");
+}
+
+}  // namespace
+}  // namespace jichuan
