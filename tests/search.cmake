@@ -2,3 +2,10 @@
 jichuan_test(byte_text_test SOURCES byte_text_test.cpp LIBS jichuan_search)
 jichuan_test(code_page_test SOURCES code_page_test.cpp LIBS jichuan_search)
 jichuan_test(failure_test SOURCES failure_test.cpp LIBS jichuan_search)
+
+# ---- Search run and result page scan ----
+jichuan_test(search_run_test SOURCES search_run_test.cpp LIBS jichuan_search)
+jichuan_test(page_scan_test
+  SOURCES page_scan_test.cpp page_scan_reference.cpp
+  LIBS jichuan_search)
+# ---- end of search run and result page scan ----
