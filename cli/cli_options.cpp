@@ -1,0 +1,161 @@
+#include "cli/cli_options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace jichuan {
+
+namespace {
+
+constexpr std::string_view kUsageLine =
+    "usage: jichuan-search [options] KEYWORD... | jichuan-search [options] --page FILE|- "
+    "(--help lists the options)";
+
+constexpr std::string_view kHelpText =
+    "usage: jichuan-search [options] KEYWORD...\n"
+    "       jichuan-search [options] --page FILE|-\n"
+    "Searches Baidu for KEYWORD (sent as GBK) and writes one row per result: title and URL.\n"
+    "  --page FILE       scan a saved page body (UTF-8) instead of searching; - is standard "
+    "input\n"
+    "  --format FORMAT   tsv (default), csv or json\n"
+    "  --encoding ENC    utf-8 (default) or gbk, the bytes as held (tsv and csv only)\n"
+    "  --engine PREFIX   search address before the keyword, such as "
+    "http://127.0.0.1:8080/s?ie=gbk&wd=\n"
+    "  --timeout SECONDS bound on connecting and on a read that receives nothing\n"
+    "  --save-page FILE  keep the fetched page body, byte for byte, when the fetch succeeds\n"
+    "  --help            show this text\n"
+    "Exit status: 0 done, 1 the search failed, 2 wrong usage.\n";
+
+// Every option but --help takes a value.
+constexpr std::array<std::string_view, 6> kValueOptions = {"--page",   "--format",  "--encoding",
+                                                           "--engine", "--timeout", "--save-page"};
+
+// The longest wait the user may ask for: one day.
+constexpr double kMaxTimeoutSeconds = 86'400;
+
+[[noreturn]] void Refuse(std::string_view what) { throw UsageFailure(std::string(what)); }
+
+OutputFormat ParseFormat(std::string_view value) {
+  if (value == "tsv") return OutputFormat::kTsv;
+  if (value == "csv") return OutputFormat::kCsv;
+  if (value == "json") return OutputFormat::kJson;
+  Refuse("--format takes tsv, csv or json, not \"" + std::string(value) + "\"");
+}
+
+OutputEncoding ParseEncoding(std::string_view value) {
+  if (value == "utf-8" || value == "utf8") return OutputEncoding::kUtf8;
+  if (value == "gbk") return OutputEncoding::kGbk;
+  Refuse("--encoding takes utf-8 or gbk, not \"" + std::string(value) + "\"");
+}
+
+std::chrono::milliseconds ParseTimeout(std::string_view value) {
+  double seconds = 0;
+  const char* end = value.data() + value.size();
+  auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
+  if (value.empty() || error != std::errc() || stop != end || !(seconds > 0) ||
+      seconds > kMaxTimeoutSeconds) {
+    Refuse("--timeout takes a number of seconds above 0 and up to 86400, not \"" +
+           std::string(value) + "\"");
+  }
+  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
+}
+
+std::string NonEmpty(std::string_view name, std::string_view value) {
+  if (value.empty()) Refuse(std::string(name) + " takes a non-empty value");
+  return std::string(value);
+}
+
+void ApplyOption(CliOptions& options, std::string_view name, std::string_view value) {
+  if (name == "--page") {
+    options.page_path = NonEmpty(name, value);
+  } else if (name == "--format") {
+    options.format = ParseFormat(value);
+  } else if (name == "--encoding") {
+    options.encoding = ParseEncoding(value);
+  } else if (name == "--engine") {
+    options.engine_prefix = NonEmpty(name, value);
+  } else if (name == "--timeout") {
+    options.timeout = ParseTimeout(value);
+  } else {
+    options.save_page_path = NonEmpty(name, value);
+  }
+}
+
+void CheckCombination(const CliOptions& options, bool keyword_given) {
+  if (!options.page_path) {
+    if (!keyword_given) Refuse("a KEYWORD or --page is needed");
+    return;
+  }
+  if (keyword_given) Refuse("--page takes no KEYWORD");
+  if (options.engine_prefix || options.timeout || options.save_page_path) {
+    Refuse("--engine, --timeout and --save-page need a search, not --page");
+  }
+}
+
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(std::span<const std::string_view> args) : args_(args) {}
+
+  CliOptions Read() {
+    while (next_ < args_.size()) {
+      std::string_view arg = args_[next_++];
+      if (options_only_ended_ || arg == "-" || !arg.starts_with("-")) {
+        AddKeyword(arg);
+      } else if (arg == "--") {
+        options_only_ended_ = true;
+      } else if (arg == "--help" || arg == "-h") {
+        options_.help = true;
+        return options_;
+      } else {
+        ReadOption(arg);
+      }
+    }
+    CheckCombination(options_, keyword_given_);
+    return options_;
+  }
+
+ private:
+  void AddKeyword(std::string_view word) {
+    if (keyword_given_) options_.keyword_utf8 += ' ';
+    options_.keyword_utf8 += word;
+    keyword_given_ = true;
+  }
+
+  void ReadOption(std::string_view arg) {
+    size_t equals = arg.find('=');
+    std::string_view name = arg.substr(0, equals);
+    if (std::ranges::find(kValueOptions, name) == kValueOptions.end()) {
+      Refuse("unknown option " + std::string(name));
+    }
+    if (!seen_.insert(std::string(name)).second) Refuse(std::string(name) + " is given twice");
+    if (equals != std::string_view::npos) {
+      ApplyOption(options_, name, arg.substr(equals + 1));
+    } else if (next_ < args_.size()) {
+      ApplyOption(options_, name, args_[next_++]);
+    } else {
+      Refuse(std::string(name) + " needs a value");
+    }
+  }
+
+  std::span<const std::string_view> args_;
+  size_t next_ = 0;
+  bool options_only_ended_ = false;
+  bool keyword_given_ = false;
+  std::set<std::string> seen_;
+  CliOptions options_;
+};
+
+}  // namespace
+
+std::string_view UsageLine() { return kUsageLine; }
+std::string_view HelpText() { return kHelpText; }
+
+CliOptions ParseCliOptions(std::span<const std::string_view> args) {
+  return ArgumentReader(args).Read();
+}
+
+}  // namespace jichuan

@@ -1,0 +1,110 @@
+#include "cli/search_command.h"
+
+#include <new>
+
+#include "cli/command_line_failure.h"
+#include "cli/live_fetch.h"
+#include "cli/page_files.h"
+#include "search/code_page.h"
+#include "search/search_run.h"
+
+namespace jichuan {
+
+namespace {
+
+// The keyword box and result list of a run without a window.
+class CollectingView : public SearchView {
+ public:
+  explicit CollectingView(ByteText keyword) : keyword_(std::move(keyword)) {}
+
+  ByteText ReadKeyword() override { return keyword_; }
+  void RemoveAllRows() override {
+    rows_.clear();
+    rows_removed_ = true;
+  }
+  void AppendRow(const ByteText& title, const ByteText& url) override {
+    rows_.push_back({title, url});
+  }
+
+  // A run removes the rows unless the keyword is blank.
+  bool RowsRemoved() const { return rows_removed_; }
+  std::vector<ResultRow> TakeRows() { return std::move(rows_); }
+
+ private:
+  ByteText keyword_;
+  std::vector<ResultRow> rows_;
+  bool rows_removed_ = false;
+};
+
+std::vector<ResultRow> SearchRows(const CliOptions& options) {
+  CollectingView view(ByteText(Utf8ToGbk(options.keyword_utf8)));
+  FetchPageFunction fetch = MakeLiveFetch(options.timeout);
+  if (options.save_page_path) fetch = SavingPageTo(*options.save_page_path, std::move(fetch));
+  ByteText prefix =
+      options.engine_prefix ? ByteText(Utf8ToGbk(*options.engine_prefix)) : SearchAddressPrefix();
+  RunSearch(view, fetch, prefix);
+  if (!view.RowsRemoved()) throw UsageFailure("the KEYWORD is blank");
+  return view.TakeRows();
+}
+
+std::vector<ResultRow> ScanRows(const std::string& page_path, std::istream& standard_input) {
+  CollectingView rows{ByteText()};
+  ScanPageBody(ReadPageBody(page_path, standard_input), rows);
+  return rows.TakeRows();
+}
+
+bool Write(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.flush();
+  return out.good();
+}
+
+int ShowUsageFailure(const UsageFailure& failure, std::ostream& err) {
+  Write(err,
+        "jichuan-search: " + failure.Message().Bytes() + "; " + std::string(UsageLine()) + "\n");
+  return 2;
+}
+
+// The text the error box would show, in UTF-8; nothing for the silent kind.
+int ShowFailure(const Failure& failure, std::ostream& err) {
+  if (dynamic_cast<const SilentFailure*>(&failure)) return 1;
+  if (dynamic_cast<const CommandLineFailure*>(&failure)) {
+    Write(err, failure.Message().Bytes() + "\n");
+  } else {
+    Write(err, GbkToUtf8(ApplyFullStopRule(failure.Message()).View()) + "\n");
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::vector<ResultRow> CollectRows(const CliOptions& options, std::istream& standard_input) {
+  return options.page_path ? ScanRows(*options.page_path, standard_input) : SearchRows(options);
+}
+
+namespace {
+
+int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out) {
+  CliOptions options = ParseCliOptions(args);
+  if (options.help) return Write(out, HelpText()) ? 0 : 1;
+  std::vector<ResultRow> rows = CollectRows(options, in);
+  if (Write(out, FormatRows(rows, options.format, options.encoding))) return 0;
+  throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
+}
+
+}  // namespace
+
+int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+  try {
+    return Run(args, in, out);
+  } catch (const UsageFailure& failure) {
+    return ShowUsageFailure(failure, err);
+  } catch (const Failure& failure) {
+    return ShowFailure(failure, err);
+  } catch (const std::bad_alloc&) {
+    return ShowFailure(OutOfMemoryFailure(), err);
+  }
+}
+
+}  // namespace jichuan

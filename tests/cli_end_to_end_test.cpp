@@ -1,0 +1,193 @@
+// Runs the built jichuan-search as a script would and checks what it writes
+// and how it exits.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "search/code_page.h"
+
+namespace jichuan {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSamplePage = fs::path(JICHUAN_SOURCE_DIR) / "samples" / "sample-page.html";
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return std::move(bytes).str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ShellQuoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A scratch folder per test, removed afterwards.
+class CliEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ =
+        fs::path(testing::TempDir()) / ("cli_e2e_" + std::to_string(getpid()) + "_" + info->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs jichuan-search with `args`, feeding `input` on standard input.
+  ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    WriteFile(dir_ / "in", input);
+    std::string command = ShellQuoted(JICHUAN_SEARCH_BINARY);
+    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+    command += " <" + ShellQuoted(dir_ / "in") + " >" + ShellQuoted(dir_ / "out") + " 2>" +
+               ShellQuoted(dir_ / "err");
+    int raw = std::system(command.c_str());
+    ProcessResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = ReadFile(dir_ / "out");
+    result.err = ReadFile(dir_ / "err");
+    return result;
+  }
+
+  fs::path dir_;
+};
+
+// What the sample page gives: three rows; the emoji has no GBK form and the
+// character reference in the first link stays as written.
+const std::string kSampleTsv =
+    "霁川商业情报搜集系统 - 官方网站\thttp://www.example.com/jichuan?from=search&amp;id=1\n"
+    "西昌卫星发射成功 ? 最新报道\thttp://news.example.net/2026/12/xichang.html\n"
+    "情报, intelligence - 百科\thttp://www.example.org/wiki/%E6%83%85%E6%8A%A5\n";
+
+struct FormatCase {
+  std::string name;
+  std::vector<std::string> options;
+  std::string expected;
+};
+
+class CliSamplePageTest : public CliEndToEndTest, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CliSamplePageTest, WritesTheSamplePageRows) {
+  std::vector<std::string> args = {"--page", kSamplePage.string()};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  ProcessResult result = Run(args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CliSamplePageTest,
+    testing::Values(
+        FormatCase{"TsvByDefault", {}, kSampleTsv},
+        FormatCase{"TsvAsHeldInGbk", {"--encoding", "gbk"}, Utf8ToGbk(kSampleTsv)},
+        FormatCase{
+            "Csv",
+            {"--format", "csv"},
+            "title,url\r\n"
+            "霁川商业情报搜集系统 - "
+            "官方网站,http://www.example.com/jichuan?from=search&amp;id=1\r\n"
+            "西昌卫星发射成功 ? 最新报道,http://news.example.net/2026/12/xichang.html\r\n"
+            "\"情报, intelligence - 百科\",http://www.example.org/wiki/%E6%83%85%E6%8A%A5\r\n"},
+        FormatCase{"Json",
+                   {"--format=json", "--encoding=gbk"},
+                   "[\n"
+                   "  {\"title\": \"霁川商业情报搜集系统 - 官方网站\", "
+                   "\"url\": \"http://www.example.com/jichuan?from=search&amp;id=1\"},\n"
+                   "  {\"title\": \"西昌卫星发射成功 ? 最新报道\", "
+                   "\"url\": \"http://news.example.net/2026/12/xichang.html\"},\n"
+                   "  {\"title\": \"情报, intelligence - 百科\", "
+                   "\"url\": \"http://www.example.org/wiki/%E6%83%85%E6%8A%A5\"}\n"
+                   "]\n"}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+TEST_F(CliEndToEndTest, ScansAPageFromStandardInput) {
+  ProcessResult result = Run({"--page", "-"}, ReadFile(kSamplePage));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kSampleTsv);
+}
+
+TEST_F(CliEndToEndTest, PageWithoutResultsGivesNoRows) {
+  for (const std::string& page : {std::string(), std::string("<html><h3>no block</h3></html>")}) {
+    ProcessResult result = Run({"--page", "-", "--format", "json"}, page);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "[]\n");
+  }
+}
+
+TEST_F(CliEndToEndTest, MissingPageFileIsAFailure) {
+  ProcessResult result = Run({"--page", (dir_ / "absent.html").string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("absent.html"), std::string::npos) << result.err;
+}
+
+// Every "<h3 " of a real page gives one row, and one TSV line.
+TEST_F(CliEndToEndTest, ScansRealResultPages) {
+  fs::path folder = JICHUAN_SERP_FIXTURES;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no real result pages at " << folder;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".html") continue;
+    std::string page = ReadFile(entry.path());
+    size_t blocks = 0;
+    for (size_t at = page.find("<h3 "); at != std::string::npos; at = page.find("<h3 ", at + 1)) {
+      ++blocks;
+    }
+    ProcessResult result = Run({"--page", entry.path().string()});
+    EXPECT_EQ(result.status, 0) << entry.path() << result.err;
+    EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')), blocks)
+        << entry.path();
+  }
+}
+
+TEST_F(CliEndToEndTest, HelpGoesToStandardOutput) {
+  ProcessResult result = Run({"--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out.starts_with("usage: jichuan-search")) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+class CliUsageErrorTest : public CliEndToEndTest,
+                          public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(CliUsageErrorTest, OneLineOfUsageAndStatusTwo) {
+  ProcessResult result = Run(GetParam());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("jichuan-search: ")) << result.err;
+  EXPECT_NE(result.err.find("usage: jichuan-search"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageErrorTest,
+    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--format", "xml", "kw"},
+                    std::vector<std::string>{"--bogus", "kw"}, std::vector<std::string>{"--page"},
+                    // Blank once trimmed: the run does nothing.
+                    std::vector<std::string>{" ", "\t"}, std::vector<std::string>{"", ""}));
+
+}  // namespace
+}  // namespace jichuan
