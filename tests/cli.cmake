@@ -6,3 +6,6 @@ jichuan_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp LIBS jichuan_se
 add_dependencies(cli_end_to_end_test jichuan-search)
 target_compile_definitions(cli_end_to_end_test PRIVATE
   JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+if(TARGET jichuan_fetch)
+  target_compile_definitions(cli_end_to_end_test PRIVATE JICHUAN_CLI_CAN_FETCH)
+endif()

@@ -170,6 +170,55 @@ TEST_F(CliEndToEndTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(result.err, "");
 }
 
+// A loopback port for live searches that never reach a real server: bound and,
+// when asked, listening, but never answering.
+class LoopbackPort {
+ public:
+  explicit LoopbackPort(bool listening) : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        (listening && listen(socket_, 4) != 0) ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no loopback port";
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~LoopbackPort() { close(socket_); }
+  std::string EnginePrefix() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/s?ie=gbk&wd=";
+  }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
+
+TEST_F(CliEndToEndTest, RefusedSearchShowsTheErrorBoxText) {
+#ifndef JICHUAN_CLI_CAN_FETCH
+  GTEST_SKIP() << "this build has no page fetch";
+#endif
+  LoopbackPort closed(/*listening=*/false);
+  ProcessResult result = Run(
+      {"--engine", closed.EnginePrefix(), "--save-page", (dir_ / "saved.html").string(), "霁川"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Socket Error # 10061\r\nConnection refused.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "saved.html"));
+}
+
+TEST_F(CliEndToEndTest, TimeoutBoundsASilentServer) {
+#ifndef JICHUAN_CLI_CAN_FETCH
+  GTEST_SKIP() << "this build has no page fetch";
+#endif
+  LoopbackPort silent(/*listening=*/true);
+  ProcessResult result = Run({"--engine", silent.EnginePrefix(), "--timeout", "0.3", "kw"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Socket Error # 10060\r\nConnection timed out.\n");
+}
+
 class CliUsageErrorTest : public CliEndToEndTest,
                           public testing::WithParamInterface<std::vector<std::string>> {};
 
