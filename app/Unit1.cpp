@@ -1,0 +1,144 @@
+#include "app/Unit1.h"
+
+#include <QIcon>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/gbk_qstring.h"
+#include "app/maker_contact.h"
+#include "app/url_opener.h"
+#include "app/window_fonts.h"
+
+using jichuan::ByteText;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QFrame* NewPanel(QWidget* parent, const char* name, int height) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(1);
+  panel->setFixedHeight(height);
+  panel->setFocusPolicy(Qt::NoFocus);
+  return panel;
+}
+
+template <class Label>
+Label* NewLabel(QWidget* parent, const char* name, const QString& text, QPoint place) {
+  auto* label = new Label(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setText(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(jichuan::SupportLineFont());
+  label->move(place);
+  return label;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* owner) : TForm1(jichuan::SearchAddressPrefix(), nullptr, owner) {}
+
+TForm1::TForm1(ByteText address_prefix, jichuan::FetchPageFunction fetch_page, QWidget* owner)
+    : QWidget(owner),
+      address_prefix_(std::move(address_prefix)),
+      fetch_page_(std::move(fetch_page)) {
+  if (!fetch_page_)
+    fetch_page_ = [this](const ByteText& address) { return Http.FetchPage(address); };
+  SetUpWindow();
+  BuildTopPanel();
+  BuildResultList();
+  BuildBottomPanel();
+  setTabOrder(ledKeyword, Button1);
+  setTabOrder(Button1, lvResult);
+  ConnectHandlers();
+  ledKeyword->setFocus();  // taken as soon as the window is first activated
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::SetUpWindow() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("霁川商业情报搜集系统"));
+  setWindowIcon(QIcon(QStringLiteral(":/jichuan/MAINICON.png")));
+  setFont(jichuan::WindowFont());
+  resize(1134, 629);  // the client area
+  move(192, 107);     // the frame's top-left corner, at its designed place
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+}
+
+void TForm1::BuildTopPanel() {
+  Panel1 = NewPanel(this, "Panel1", 65);
+  layout()->addWidget(Panel1);
+
+  ledKeyword = new jichuan::LabeledEdit(Panel1);
+  ledKeyword->setObjectName(QStringLiteral("ledKeyword"));
+  ledKeyword->setGeometry(96, 24, 273, 21);
+  ledKeyword->EditLabel()->setText(QStringLiteral("关键词："));
+  ledKeyword->EditLabel()->adjustSize();
+  // Qt picks no input method by name, so on Linux (and in this build on
+  // Windows too) the name has no effect; the desktop's own choice stands.
+  ledKeyword->SetImeName(QStringLiteral("中文(简体) - 手心输入法"));
+
+  Button1 = new QPushButton(QStringLiteral("抓取最新情报"), Panel1);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(400, 24, 137, 25);
+  // Enter on the focused button presses it. The window is no dialog, so this
+  // makes no button the default for the other controls: Enter in the keyword
+  // box still presses nothing.
+  Button1->setAutoDefault(true);
+  Button1->setDefault(false);
+}
+
+void TForm1::BuildResultList() {
+  lvResult = new jichuan::ResultList(this);
+  lvResult->setObjectName(QStringLiteral("lvResult"));
+  lvResult->setFont(jichuan::ResultListFont());
+  layout()->addWidget(lvResult);
+}
+
+void TForm1::BuildBottomPanel() {
+  Panel2 = NewPanel(this, "Panel2", 69);
+  layout()->addWidget(Panel2);
+  Label1 = NewLabel<QLabel>(Panel2, "Label1", QStringLiteral("如遇软件问题请进官网："), {56, 16});
+  Label2 = NewLabel<jichuan::LinkLabel>(Panel2, "Label2", jichuan::MakerHost(), {272, 16});
+  Label2->setFont(jichuan::LinkFont());
+  Label2->setPalette(jichuan::LinkPalette(Label2->palette()));
+  Label3 = NewLabel<QLabel>(
+      Panel2, "Label3", QStringLiteral("，或加QQ：") + jichuan::MakerMessengerNumber(), {456, 16});
+  for (QLabel* label : {Label1, static_cast<QLabel*>(Label2), Label3}) label->adjustSize();
+}
+
+void TForm1::ConnectHandlers() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+  connect(lvResult, &jichuan::ResultList::doubleClickedAnywhere, this,
+          [this] { lvResultDblClick(lvResult); });
+  connect(Label2, &jichuan::LinkLabel::clicked, this, [this] { Label2Click(Label2); });
+}
+
+void TForm1::Button1Click(QObject* /*Sender*/) {
+  jichuan::RunSearch(*this, fetch_page_, address_prefix_);
+}
+
+void TForm1::lvResultDblClick(QObject* /*Sender*/) {
+  const std::optional<int> row = lvResult->SelectedRow();
+  if (!row) return;
+  jichuan::OpenWebAddress(lvResult->Rows().Row(*row).url);
+}
+
+void TForm1::Label2Click(QObject* /*Sender*/) {
+  jichuan::OpenWebAddress(jichuan::MakerSiteAddress());
+}
+
+ByteText TForm1::ReadKeyword() { return jichuan::FromDisplayText(ledKeyword->text()); }
+
+void TForm1::RemoveAllRows() { lvResult->Rows().RemoveAllRows(); }
+
+void TForm1::AppendRow(const ByteText& title, const ByteText& url) {
+  lvResult->Rows().AppendRow(title, url);
+}

@@ -1,0 +1,62 @@
+// The main window: a keyword box and the fetch button at the top, the result
+// list in the middle, the maker's support lines and web-site link at the bottom.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "app/labeled_edit.h"
+#include "app/link_label.h"
+#include "app/result_list.h"
+#include "fetch/http_client.h"
+#include "search/byte_text.h"
+#include "search/search_run.h"
+
+class TForm1 : public QWidget, private jichuan::SearchView {
+  Q_OBJECT
+
+ public:
+  // The window as the user gets it: searches go to the search engine through Http.
+  explicit TForm1(QWidget* owner = nullptr);
+  // For tests only: searches go to `address_prefix` + encoded keyword, through
+  // `fetch_page` when one is given and through Http otherwise.
+  TForm1(jichuan::ByteText address_prefix, jichuan::FetchPageFunction fetch_page,
+         QWidget* owner = nullptr);
+  ~TForm1() override;
+
+  QFrame* Panel1;
+  jichuan::LabeledEdit* ledKeyword;
+  QPushButton* Button1;
+  jichuan::ResultList* lvResult;
+  jichuan::HttpClient Http;
+  QFrame* Panel2;
+  QLabel* Label1;
+  jichuan::LinkLabel* Label2;
+  QLabel* Label3;
+
+  // One search from the keyword box into the result list. Catches nothing.
+  void Button1Click(QObject* Sender);
+  // Opens the selected row's URL when it is a web address.
+  void lvResultDblClick(QObject* Sender);
+  // Opens the maker's web site.
+  void Label2Click(QObject* Sender);
+
+ private:
+  jichuan::ByteText ReadKeyword() override;
+  void RemoveAllRows() override;
+  void AppendRow(const jichuan::ByteText& title, const jichuan::ByteText& url) override;
+
+  void SetUpWindow();
+  void BuildTopPanel();
+  void BuildResultList();
+  void BuildBottomPanel();
+  void ConnectHandlers();
+
+  jichuan::ByteText address_prefix_;
+  jichuan::FetchPageFunction fetch_page_;
+};
+
+// The application's one main window.
+extern TForm1* Form1;

@@ -1,0 +1,51 @@
+#include "app/application.h"
+
+#include <new>
+
+#include "app/error_display.h"
+#include "search/failure.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace jichuan {
+namespace {
+
+void ShowInStartUpState(QWidget& form) {
+#ifdef _WIN32
+  // The show command of the shortcut or program that started the process.
+  STARTUPINFOW start_up{};
+  start_up.cb = sizeof start_up;
+  GetStartupInfoW(&start_up);
+  if ((start_up.dwFlags & STARTF_USESHOWWINDOW) != 0) {
+    if (start_up.wShowWindow == SW_SHOWMAXIMIZED) return form.showMaximized();
+    if (start_up.wShowWindow == SW_SHOWMINNOACTIVE) return form.showMinimized();
+  }
+#endif
+  form.show();
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+Application::~Application() { forms_.clear(); }
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const Failure& failure) {
+    DisplayFailure(failure);
+  } catch (const std::bad_alloc&) {
+    DisplayFailure(OutOfMemoryFailure());
+  }
+  return true;  // the event was handled: its handler ran and ended
+}
+
+void Application::Run() {
+  if (!forms_.empty()) ShowInStartUpState(*forms_.front());
+  exec();
+}
+
+}  // namespace jichuan

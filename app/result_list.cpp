@@ -1,0 +1,73 @@
+#include "app/result_list.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace jichuan {
+
+ResultList::ResultList(QWidget* parent) : QTableView(parent) {
+  setModel(&model_);
+  setShowGrid(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSortingEnabled(false);
+  setWordWrap(false);
+  setTabKeyNavigation(false);  // Tab leaves the list instead of walking its cells
+  SetUpHeader();
+  KeepSelectionVisibleWithoutFocus();
+}
+
+std::optional<int> ResultList::SelectedRow() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  if (rows.isEmpty()) return std::nullopt;
+  int first = rows.front().row();
+  for (const QModelIndex& index : rows) first = std::min(first, index.row());
+  return first;
+}
+
+void ResultList::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) emit doubleClickedAnywhere();
+}
+
+void ResultList::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitRowHeightToFont();
+}
+
+void ResultList::FitRowHeightToFont() {
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void ResultList::SetUpHeader() {
+  QHeaderView* columns = horizontalHeader();
+  columns->setSectionsClickable(false);
+  columns->setSectionsMovable(false);
+  columns->setHighlightSections(false);
+  columns->setSortIndicatorShown(false);
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  columns->setMinimumSectionSize(0);
+  columns->setSectionResizeMode(ResultModel::kTitleColumn, QHeaderView::Fixed);
+  columns->resizeSection(ResultModel::kTitleColumn, kTitleColumnWidth);
+  // The last section stretches over the rest of the viewport, which is the
+  // list's client width less the title column, and follows every resize.
+  columns->setStretchLastSection(true);
+
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);  // uniform rows keep 100,000 of them cheap
+  FitRowHeightToFont();
+}
+
+void ResultList::KeepSelectionVisibleWithoutFocus() {
+  QPalette colours = palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+  }
+  setPalette(colours);
+}
+
+}  // namespace jichuan

@@ -1,0 +1,45 @@
+// The result list: a read-only report of (title, URL) rows under a two-column
+// header, whole-row single selection, grid lines, no sorting.
+#pragma once
+
+#include <QTableView>
+#include <optional>
+
+#include "app/result_model.h"
+
+namespace jichuan {
+
+class ResultList : public QTableView {
+  Q_OBJECT
+
+ public:
+  // Width of the "标题" column; the "URL" column takes the rest of the list's
+  // client width.
+  static constexpr int kTitleColumnWidth = 180;
+
+  explicit ResultList(QWidget* parent);
+
+  ResultModel& Rows() { return model_; }
+  const ResultModel& Rows() const { return model_; }
+
+  // The first selected row in list order, if any.
+  std::optional<int> SelectedRow() const;
+
+ signals:
+  // The left button was double-clicked anywhere in the list's client area,
+  // after the list has handled the click itself.
+  void doubleClickedAnywhere();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void SetUpHeader();
+  void FitRowHeightToFont();
+  void KeepSelectionVisibleWithoutFocus();
+
+  ResultModel model_;
+};
+
+}  // namespace jichuan
