@@ -1,5 +1,6 @@
 #include "cli/search_command.h"
 
+#include <exception>
 #include <new>
 
 #include "cli/command_line_failure.h"
@@ -53,6 +54,14 @@ std::vector<ResultRow> ScanRows(const std::string& page_path, std::istream& stan
   return rows.TakeRows();
 }
 
+}  // namespace
+
+std::vector<ResultRow> CollectRows(const CliOptions& options, std::istream& standard_input) {
+  return options.page_path ? ScanRows(*options.page_path, standard_input) : SearchRows(options);
+}
+
+namespace {
+
 bool Write(std::ostream& out, std::string_view text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();
@@ -76,14 +85,6 @@ int ShowFailure(const Failure& failure, std::ostream& err) {
   return 1;
 }
 
-}  // namespace
-
-std::vector<ResultRow> CollectRows(const CliOptions& options, std::istream& standard_input) {
-  return options.page_path ? ScanRows(*options.page_path, standard_input) : SearchRows(options);
-}
-
-namespace {
-
 int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out) {
   CliOptions options = ParseCliOptions(args);
   if (options.help) return Write(out, HelpText()) ? 0 : 1;
@@ -104,6 +105,10 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
     return ShowFailure(failure, err);
   } catch (const std::bad_alloc&) {
     return ShowFailure(OutOfMemoryFailure(), err);
+  } catch (const std::exception& unexpected) {
+    // Nothing of the system throws these; say what it was rather than abort.
+    Write(err, std::string("jichuan-search: ") + unexpected.what() + "\n");
+    return 1;
   }
 }
 
