@@ -1,7 +1,6 @@
 #include "search/page_scan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "search/failure.h"
@@ -19,25 +18,15 @@ constexpr std::string_view kTagClose = ">";
 
 // Offset of the first byte-exact occurrence of `needle` in text[from, end).
 size_t FindFrom(std::string_view text, std::string_view needle, size_t from) {
-  if (from >= text.size()) return kNone;
-  if (needle.size() == 1) return text.find(needle.front(), from);
-#if defined(__GLIBC__)
-  // glibc's memmem is several times faster than a first-byte scan on markup,
-  // where "<" is everywhere.
-  const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-  return hit == nullptr ? kNone : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-#else
-  return text.find(needle, from);
-#endif
+  return from >= text.size() ? kNone : text.find(needle, from);
 }
-
-bool IsLead(char byte) { return LeadByteSet::Gbk().Contains(static_cast<unsigned char>(byte)); }
 
 // Is `pos` a trail byte? Walks back over the lead bytes before it, no further
 // than `floor`, where the byte before `floor` is not a lead byte.
 bool IsTrailByteAfter(std::string_view text, size_t pos, size_t floor) {
+  const LeadByteSet& leads = LeadByteSet::Gbk();
   size_t start = pos;
-  while (start > floor && IsLead(text[start - 1])) --start;
+  while (start > floor && leads.Contains(static_cast<unsigned char>(text[start - 1]))) --start;
   return ((pos - start) & 1) != 0;
 }
 
