@@ -28,6 +28,9 @@ constexpr std::string_view kHelpText =
     "  --timeout SECONDS bound on connecting and on a read that receives nothing\n"
     "  --save-page FILE  keep the fetched page body, byte for byte, when the fetch succeeds\n"
     "  --help            show this text\n"
+    "TSV writes backslash, tab, LF, CR and the zero byte as \\\\ \\t \\n \\r \\0; CSV follows "
+    "RFC 4180\n"
+    "with the header title,url; JSON is always UTF-8.\n"
     "Exit status: 0 done, 1 the search failed, 2 wrong usage.\n";
 
 // Every option but --help takes a value.
