@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "search/byte_text.h"
@@ -15,6 +16,9 @@ struct FetchBounds {
   std::chrono::milliseconds connect{30'000};    // resolving plus connecting
   std::chrono::milliseconds idle_read{30'000};  // a read that receives nothing
   std::chrono::milliseconds whole{120'000};     // the whole exchange
+  // The most bytes a reply head or body may hold; a longer one raises
+  // OutOfMemoryFailure ("Out of memory") instead of exhausting the machine.
+  uint64_t max_held_bytes = uint64_t{256} * 1024 * 1024;
 };
 
 class HttpClient {

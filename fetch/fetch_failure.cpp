@@ -1,0 +1,25 @@
+#include "fetch/fetch_failure.h"
+
+#include <string>
+
+#include "fetch/socket_error_codes.h"
+
+namespace jichuan {
+
+SocketFailure::SocketFailure(int code)
+    : Failure(ByteText("Socket Error # " + std::to_string(code) + "\r\n" +
+                       std::string(SocketErrorExplanation(code)))),
+      code_(code) {}
+
+SocketFailure SocketFailure::CannotAllocate() {
+  return SocketFailure(ByteText("Cannot allocate socket."));
+}
+
+SocketFailure SocketFailure::AddressInUse() {
+  return SocketFailure(ByteText("Could not bind socket. Address and port are already in use."));
+}
+
+MalformedReplyFailure::MalformedReplyFailure(const ByteText& text)
+    : Failure("'" + text + "' is not a valid integer value"), text_(text) {}
+
+}  // namespace jichuan

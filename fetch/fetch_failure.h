@@ -1,0 +1,65 @@
+// The failures of the page fetch, one class per kind, each carrying the exact
+// text the error box shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "search/byte_text.h"
+#include "search/failure.h"
+
+namespace jichuan {
+
+// A socket could not be created, bound or connected, or a send or receive
+// reported an error. Carries the Windows socket error code when there is one.
+class SocketFailure : public Failure {
+ public:
+  // "Socket Error # %d\r\n%s" with the code and its explanation (empty for a
+  // code without one, so the text then ends in CR LF).
+  explicit SocketFailure(int code);
+
+  // No socket could be created: "Cannot allocate socket.", no code.
+  static SocketFailure CannotAllocate();
+  // Binding the local end found the address in use:
+  // "Could not bind socket. Address and port are already in use.", no code.
+  static SocketFailure AddressInUse();
+
+  const std::optional<int>& Code() const { return code_; }
+
+ private:
+  explicit SocketFailure(ByteText message) : Failure(std::move(message)) {}
+  std::optional<int> code_;
+};
+
+// The server closed the connection before the reply was complete:
+// "Connection Closed Gracefully."
+class ConnectionClosedFailure : public Failure {
+ public:
+  ConnectionClosedFailure() : Failure("Connection Closed Gracefully.") {}
+};
+
+// A number of the reply did not convert:
+// "'%s' is not a valid integer value" with that text, possibly empty.
+class MalformedReplyFailure : public Failure {
+ public:
+  explicit MalformedReplyFailure(const ByteText& text);
+  const ByteText& Text() const { return text_; }
+
+ private:
+  ByteText text_;
+};
+
+// The status was not accepted. The message is the reply text: the status line
+// without its first word and the blank after it ("404 Not Found").
+class ReplyFailure : public Failure {
+ public:
+  ReplyFailure(int32_t status_code, const ByteText& reply_text)
+      : Failure(reply_text), status_code_(status_code) {}
+  int32_t StatusCode() const { return status_code_; }
+  const ByteText& ReplyText() const { return Message(); }
+
+ private:
+  int32_t status_code_;
+};
+
+}  // namespace jichuan

@@ -1,0 +1,53 @@
+// One TCP connection to an IPv4 address, where every wait ends at a deadline.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "fetch/reply_reader.h"
+
+namespace jichuan {
+
+class SocketChannel : public ByteSource {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  SocketChannel();
+  ~SocketChannel() override;
+  SocketChannel(const SocketChannel&) = delete;
+  SocketChannel& operator=(const SocketChannel&) = delete;
+
+  // Resolves `host` to its first IPv4 address (a dotted address is taken as
+  // it stands), creates and binds a socket and connects to that one address.
+  // Throws SocketFailure: the resolver's or the socket's code, 10060 once the
+  // deadline has passed, or the code-less texts for a socket that cannot be
+  // created or bound.
+  void Connect(const std::string& host, uint16_t port, Clock::time_point deadline);
+
+  // Bounds for the waits of WriteAll and ReadSome: each may wait `idle` at
+  // most, and none past `whole_deadline`; a passed bound is SocketFailure 10060.
+  void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline);
+
+  // Sends all of `bytes`.
+  void WriteAll(std::string_view bytes);
+
+  std::size_t ReadSome(char* into, std::size_t size) override;
+
+ private:
+  template <class StartOperation>
+  boost::system::error_code RunUntil(Clock::time_point deadline, StartOperation start,
+                                     std::size_t* transferred);
+  Clock::time_point NextWaitDeadline() const;
+
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
+  Clock::duration idle_ = std::chrono::seconds(30);
+  Clock::time_point whole_deadline_ = Clock::time_point::max();
+};
+
+}  // namespace jichuan

@@ -1,0 +1,94 @@
+#include "fetch/reply_head.h"
+
+#include <gtest/gtest.h>
+
+#include "fetch/fetch_failure.h"
+
+namespace jichuan {
+namespace {
+
+struct Framing {
+  std::vector<std::string_view> lines;
+  BodyFraming framing;
+  uint64_t content_length;
+};
+
+class FramingCase : public ::testing::TestWithParam<Framing> {};
+
+TEST_P(FramingCase, FromFields) {
+  const ReplyFields fields = ReadFieldLines(GetParam().lines);
+  EXPECT_EQ(fields.framing, GetParam().framing);
+  if (GetParam().framing == BodyFraming::kLength) {
+    EXPECT_EQ(fields.content_length, GetParam().content_length);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FramingCase,
+    ::testing::Values(
+        Framing{{}, BodyFraming::kToClose, 0},
+        Framing{{"Content-Length: 12"}, BodyFraming::kLength, 12},
+        Framing{{"content-length:0"}, BodyFraming::kLength, 0},
+        Framing{{"Content-Length: 5", "Content-Length: 5"}, BodyFraming::kLength, 5},
+        Framing{{"Content-Length: 5, 5"}, BodyFraming::kLength, 5},
+        Framing{{"Content-Length: 18446744073709551615"},
+                BodyFraming::kLength,
+                18446744073709551615ull},
+        Framing{{"Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
+        Framing{{"Transfer-Encoding: CHUNKED"}, BodyFraming::kChunked, 0},
+        Framing{{"Transfer-Encoding: gzip, chunked"}, BodyFraming::kChunked, 0},
+        Framing{
+            {"Transfer-Encoding: gzip", "Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
+        Framing{{"Transfer-Encoding: chunked, gzip"}, BodyFraming::kToClose, 0},
+        // Chunked wins over Content-Length, even a broken one.
+        Framing{{"Content-Length: 3", "Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
+        Framing{{"Transfer-Encoding: chunked", "Content-Length: x"}, BodyFraming::kChunked, 0},
+        // A folded Transfer-Encoding line continues the field.
+        Framing{{"Transfer-Encoding: gzip,", " chunked"}, BodyFraming::kChunked, 0},
+        Framing{{"Transfer-Encoding: gzip,", "\tchunked"}, BodyFraming::kChunked, 0}));
+
+class MalformedLengthCase
+    : public ::testing::TestWithParam<std::pair<std::vector<std::string_view>, const char*>> {};
+
+TEST_P(MalformedLengthCase, CarriesTheValues) {
+  try {
+    ReadFieldLines(GetParam().first);
+    FAIL() << "no failure";
+  } catch (const MalformedReplyFailure& failure) {
+    EXPECT_EQ(failure.Text(), ByteText(GetParam().second));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedLengthCase,
+    ::testing::Values(
+        std::make_pair(std::vector<std::string_view>{"Content-Length: 3", "Content-Length: 4"},
+                       "3, 4"),
+        std::make_pair(std::vector<std::string_view>{"Content-Length: abc"}, "abc"),
+        std::make_pair(std::vector<std::string_view>{"Content-Length:"}, ""),
+        std::make_pair(std::vector<std::string_view>{"Content-Length: -1"}, "-1"),
+        std::make_pair(std::vector<std::string_view>{"Content-Length: +1"}, "+1"),
+        std::make_pair(std::vector<std::string_view>{"Content-Length: 1 2"}, "1 2"),
+        std::make_pair(std::vector<std::string_view>{"Content-Length: 18446744073709551616"},
+                       "18446744073709551616")));
+
+TEST(ReadFieldLines, LocationAndConnection) {
+  const ReplyFields fields =
+      ReadFieldLines({"Server: x", "location:   http://a/b  ", "Location: http://second/",
+                      "CONNECTION: close", "no colon here", "X-Long: a", " b"});
+  EXPECT_EQ(fields.location, ByteText("http://a/b"));
+  EXPECT_EQ(fields.connection, ByteText("close"));
+}
+
+TEST(ReadFieldLines, FoldedLocationIsJoinedWithOneBlank) {
+  const ReplyFields fields = ReadFieldLines({"Location: http://a/", "   b"});
+  EXPECT_EQ(fields.location, ByteText("http://a/ b"));
+}
+
+TEST(StatusHasNoBody, InterimNoContentNotModified) {
+  for (int32_t code : {100, 101, 199, 204, 304}) EXPECT_TRUE(StatusHasNoBody(code)) << code;
+  for (int32_t code : {99, 200, 205, 302, 404, 1000}) EXPECT_FALSE(StatusHasNoBody(code)) << code;
+}
+
+}  // namespace
+}  // namespace jichuan

@@ -1,0 +1,70 @@
+#include "fetch/request_head.h"
+
+#include <gtest/gtest.h>
+
+namespace jichuan {
+namespace {
+
+struct Backslashes {
+  const char* address;
+  const char* turned;
+};
+
+class TurnBackslashesCase : public ::testing::TestWithParam<Backslashes> {};
+
+TEST_P(TurnBackslashesCase, OnlyLoneBackslashesTurn) {
+  EXPECT_EQ(TurnBackslashes(GetParam().address), ByteText(GetParam().turned));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TurnBackslashesCase,
+    ::testing::Values(Backslashes{"http://h/s?wd=a\\b", "http://h/s?wd=a/b"},
+                      Backslashes{"http:\\\\h\\s", "http://h/s"},
+                      // 0x5C as the trail byte of a GBK character stays.
+                      Backslashes{"http://h/s?wd=\xD5\x5C", "http://h/s?wd=\xD5\x5C"},
+                      Backslashes{"http://h/s?wd=\x81\x5C\\", "http://h/s?wd=\x81\x5C/"},
+                      // A lead byte takes the byte after it whatever it is, so the pairing
+                      // runs from the start: the 0x5C after two lead bytes is lone.
+                      Backslashes{"http://h/s?wd=\xB0\xA1\\", "http://h/s?wd=\xB0\xA1/"},
+                      Backslashes{"http://h/s?wd=\xB0\xB0\x5C", "http://h/s?wd=\xB0\xB0/"},
+                      Backslashes{"http://h/s?wd=\xB0", "http://h/s?wd=\xB0"}));
+
+struct Split {
+  const char* address;
+  RequestTarget expected;
+};
+
+class SplitAddressCase : public ::testing::TestWithParam<Split> {};
+
+TEST_P(SplitAddressCase, HostPortTarget) {
+  const RequestTarget request = SplitAddress(GetParam().address);
+  EXPECT_EQ(request.host, GetParam().expected.host);
+  EXPECT_EQ(request.port, GetParam().expected.port);
+  EXPECT_EQ(request.target, GetParam().expected.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitAddressCase,
+    ::testing::Values(
+        Split{"http://www.baidu.com/s?ie=gbk&wd=%20a", {"www.baidu.com", 80, "/s?ie=gbk&wd=%20a"}},
+        Split{"http://WWW.Baidu.COM/s", {"WWW.Baidu.COM", 80, "/s"}},
+        Split{"http://127.0.0.1:8080/s?ie=gbk&wd=x", {"127.0.0.1", 8080, "/s?ie=gbk&wd=x"}},
+        Split{"http://h:abc/x", {"h", 80, "/x"}}, Split{"http://h:/x", {"h", 80, "/x"}},
+        Split{"http://h:70000/x", {"h", 80, "/x"}}, Split{"http://h", {"h", 80, "/"}},
+        Split{"http://h/", {"h", 80, "/"}}, Split{"http://h//a b?c#d", {"h", 80, "//a b?c#d"}},
+        // The host ends at the first ":" or "/", whichever comes first.
+        Split{"http://h/a:b", {"h", 80, "/a:b"}},
+        Split{"http://h/s?wd=\xD6\xD0\xCE\xC4", {"h", 80, "/s?wd=\xD6\xD0\xCE\xC4"}}));
+
+TEST(BuildRequestHead, ExactlyFiveLines) {
+  const ByteText head = BuildRequestHead({"Www.Example.com", 8080, "/s?ie=gbk&wd=\xD6\xD0%20x"});
+  EXPECT_EQ(head, ByteText("GET /s?ie=gbk&wd=\xD6\xD0%20x HTTP/1.1\r\n"
+                           "Host: Www.Example.com\r\n"
+                           "Accept: text/html, */*\r\n"
+                           "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; "
+                           "Maxthon; .NET CLR 1.1.4322)\r\n"
+                           "\r\n"));
+}
+
+}  // namespace
+}  // namespace jichuan

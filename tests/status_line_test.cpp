@@ -1,0 +1,65 @@
+#include "fetch/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include "fetch/fetch_failure.h"
+
+namespace jichuan {
+namespace {
+
+struct Accepted {
+  const char* line;
+  int32_t code;
+  const char* reply_text;
+  bool version_1_0;
+};
+
+class StatusLineAccepted : public ::testing::TestWithParam<Accepted> {};
+
+TEST_P(StatusLineAccepted, CodeAndReplyText) {
+  const StatusLine status = ReadStatusLine(GetParam().line);
+  EXPECT_EQ(status.code, GetParam().code);
+  EXPECT_EQ(status.reply_text, ByteText(GetParam().reply_text));
+  EXPECT_EQ(status.names_version_1_0, GetParam().version_1_0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatusLineAccepted,
+    ::testing::Values(Accepted{"HTTP/1.1 200 OK", 200, "200 OK", false},
+                      Accepted{"HTTP/1.1 404 Not Found", 404, "404 Not Found", false},
+                      Accepted{"HTTP/1.1 200", 200, "200", false},
+                      Accepted{"HTTP/1.1 200 ", 200, "200 ", false},
+                      Accepted{"HTTP/1.0 302 Found", 302, "302 Found", true},
+                      Accepted{"http/1.0 200 OK", 200, "200 OK", true},
+                      Accepted{"HTTP/1.00 200 OK", 200, "200 OK", false},
+                      Accepted{"HTTP/2 2000 Odd", 2000, "2000 Odd", false},
+                      Accepted{"X 7 \xB3\xC9\xB9\xA6", 7, "7 \xB3\xC9\xB9\xA6", false},
+                      Accepted{"HTTP/1.1 -1 x", -1, "-1 x", false}));
+
+struct Refused {
+  const char* line;
+  const char* carried;
+};
+
+class StatusLineRefused : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(StatusLineRefused, CarriesTheCodeText) {
+  try {
+    ReadStatusLine(GetParam().line);
+    FAIL() << "no failure for '" << GetParam().line << "'";
+  } catch (const MalformedReplyFailure& failure) {
+    EXPECT_EQ(failure.Text(), ByteText(GetParam().carried));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StatusLineRefused,
+                         ::testing::Values(Refused{"HTTP/1.1 abc", "abc"},
+                                           Refused{"HTTP/1.1 abc def", "abc"}, Refused{"", ""},
+                                           Refused{"HTTP/1.1", ""}, Refused{"HTTP/1.1 ", ""},
+                                           Refused{"HTTP/1.1  200 OK", ""},
+                                           Refused{" HTTP/1.1 200", "HTTP/1.1"},
+                                           Refused{"HTTP/1.1 20x OK", "20x"},
+                                           Refused{"HTTP/1.1 99999999999 OK", "99999999999"}));
+
+}  // namespace
+}  // namespace jichuan
