@@ -52,9 +52,10 @@ void ResultList::SetUpHeader() {
   columns->setMinimumSectionSize(0);
   columns->setSectionResizeMode(ResultModel::kTitleColumn, QHeaderView::Fixed);
   columns->resizeSection(ResultModel::kTitleColumn, kTitleColumnWidth);
-  // The last section stretches over the rest of the viewport, which is the
-  // list's client width less the title column, and follows every resize.
-  columns->setStretchLastSection(true);
+  // The URL column stretches over the rest of the viewport (the list's client
+  // width less the title column) and follows every resize. Not through
+  // stretchLastSection, which never shrinks a column below its default size.
+  columns->setSectionResizeMode(ResultModel::kUrlColumn, QHeaderView::Stretch);
 
   QHeaderView* rows = verticalHeader();
   rows->hide();

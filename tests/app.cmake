@@ -1,0 +1,32 @@
+# The window: Qt Test programs on the offscreen platform.
+if(NOT TARGET jichuan_app)
+  return()
+endif()
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+# jichuan_app_test(NAME SOURCES...): one Qt Test program registered with CTest.
+function(jichuan_app_test name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE jichuan_app Qt6::Test)
+  target_compile_definitions(${name} PRIVATE
+    JICHUAN_SERP_FIXTURES="${JICHUAN_SERP_FIXTURES}"
+    JICHUAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+jichuan_app_test(application_title_test application_title_test.cpp)
+jichuan_app_test(error_display_test error_display_test.cpp)
+jichuan_app_test(url_opener_test url_opener_test.cpp)
+jichuan_app_test(labeled_edit_test labeled_edit_test.cpp)
+jichuan_app_test(result_model_test result_model_test.cpp)
+jichuan_app_test(window_test window_test.cpp)
+jichuan_app_test(window_end_to_end_test window_end_to_end_test.cpp nginx_server.cpp)
+
+# Not a test: draws docs/screenshot.png for scripts/screenshot.
+add_executable(jichuan_window_screenshot window_screenshot.cpp)
+set_target_properties(jichuan_window_screenshot PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_link_libraries(jichuan_window_screenshot PRIVATE jichuan_app)

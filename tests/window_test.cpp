@@ -1,0 +1,375 @@
+#include "app/Unit1.h"
+
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <memory>
+#include <optional>
+
+#include "app/maker_contact.h"
+#include "search/code_page.h"
+#include "search/failure.h"
+#include "tests/app_test_support.h"
+
+using jichuan::ByteText;
+using jichuan::testing::Bytes;
+using jichuan::testing::ErrorBoxRecorder;
+using jichuan::testing::OpenerRecorder;
+using jichuan::testing::ToQByteArray;
+
+namespace {
+
+const ByteText kTestPrefix = "http://search.test/s?ie=gbk&wd=";
+
+// Three results in UTF-8, as the search engine sends them.
+const char kPage[] =
+    "<html><body>"
+    "<h3 class=\"t\"><a href=\"http://one.example/1\">第一条 <em>西昌</em></a></h3>"
+    "<h3 class=\"t\"><a href=\"https://two.example/2\">Second</a></h3>"
+    "<h3 class=\"t\"><a>no link</a></h3>"
+    "</body></html>";
+
+// Stands in for the page fetch: records the addresses, answers with a page or
+// a failure.
+struct FakeFetch {
+  std::vector<ByteText> addresses;
+  ByteText page = kPage;
+  std::optional<ByteText> failure;
+
+  jichuan::FetchPageFunction Function() {
+    return [this](const ByteText& address) {
+      addresses.push_back(address);
+      if (failure) throw jichuan::Failure(*failure);
+      return page;
+    };
+  }
+};
+
+QString Cell(const TForm1& form, int row, int column) {
+  const jichuan::ResultModel& rows = form.lvResult->Rows();
+  return rows.data(rows.index(row, column)).toString();
+}
+
+QByteArray Gbk(const char* utf8) { return QByteArray(jichuan::Utf8ToGbk(utf8).c_str()); }
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  FakeFetch fetch_;
+  std::unique_ptr<TForm1> form_;
+
+  // A shown, active window with `rows` (title, URL) already listed.
+  void ShowWithRows(const std::vector<std::pair<QByteArray, QByteArray>>& rows = {}) {
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    for (const auto& [title, url] : rows)
+      form_->lvResult->Rows().AppendRow(Bytes(title), Bytes(url));
+  }
+
+  // The centre of a row in the list's viewport.
+  QPoint RowCentre(int row) const {
+    return form_->lvResult->visualRect(form_->lvResult->Rows().index(row, 1)).center();
+  }
+
+ private slots:
+  void init() {
+    fetch_ = FakeFetch();
+    form_ = std::make_unique<TForm1>(kTestPrefix, fetch_.Function());
+  }
+  void cleanup() { form_.reset(); }
+
+  void StartState() {
+    ShowWithRows();
+    TForm1& form = *form_;
+    QCOMPARE(form.windowTitle(), QStringLiteral("霁川商业情报搜集系统"));
+    QCOMPARE(form.size(), QSize(1134, 629));
+    QCOMPARE(form.pos(), QPoint(192, 107));
+    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(form.ledKeyword->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.ledKeyword));
+    QCOMPARE(form.lvResult->Rows().rowCount(), 0);
+    QVERIFY(form.lvResult->horizontalHeader()->isVisible());
+    QVERIFY(!form.lvResult->verticalHeader()->isVisible());
+    QCOMPARE(form.Button1->text(), QStringLiteral("抓取最新情报"));
+    QVERIFY(!form.Button1->isDefault());
+    QCOMPARE(form.ledKeyword->EditLabel()->text(), QStringLiteral("关键词："));
+    QCOMPARE(form.Label1->text(), QStringLiteral("如遇软件问题请进官网："));
+    QCOMPARE(form.Label2->text(), jichuan::MakerHost());
+    QCOMPARE(form.Label3->text(), QStringLiteral("，或加QQ：") + jichuan::MakerMessengerNumber());
+    QVERIFY(form.findChildren<QMenuBar*>().isEmpty());
+    QVERIFY(form.findChildren<QToolBar*>().isEmpty());
+    QVERIFY(form.findChildren<QStatusBar*>().isEmpty());
+  }
+
+  void ControlsStandAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");  // for self-sizing labels only the top-left counts
+    QTest::newRow("Panel1") << "Panel1"
+                            << "Form1" << QRect(0, 0, 1134, 65);
+    QTest::newRow("ledKeyword") << "ledKeyword"
+                                << "Panel1" << QRect(96, 24, 273, 21);
+    QTest::newRow("Button1") << "Button1"
+                             << "Panel1" << QRect(400, 24, 137, 25);
+    QTest::newRow("lvResult") << "lvResult"
+                              << "Form1" << QRect(0, 65, 1134, 495);
+    QTest::newRow("Panel2") << "Panel2"
+                            << "Form1" << QRect(0, 560, 1134, 69);
+    QTest::newRow("Label1") << "Label1"
+                            << "Panel2" << QRect(56, 16, 0, 0);
+    QTest::newRow("Label2") << "Label2"
+                            << "Panel2" << QRect(272, 16, 0, 0);
+    QTest::newRow("Label3") << "Label3"
+                            << "Panel2" << QRect(456, 16, 0, 0);
+  }
+  void ControlsStandAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    ShowWithRows();
+    auto* control = form_->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    if (place.isEmpty()) {
+      QCOMPARE(control->pos(), place.topLeft());
+    } else {
+      QCOMPARE(control->geometry(), place);
+    }
+  }
+
+  void FontsFollowTheDesign_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("underlined");
+    QTest::newRow("window") << "Form1" << 11 << false;
+    QTest::newRow("keyword box") << "ledKeyword" << 11 << false;
+    QTest::newRow("keyword label") << "EditLabel" << 11 << false;
+    QTest::newRow("fetch button") << "Button1" << 11 << false;
+    QTest::newRow("result list") << "lvResult" << 13 << false;
+    QTest::newRow("Label1") << "Label1" << 19 << false;
+    QTest::newRow("Label2") << "Label2" << 19 << true;
+    QTest::newRow("Label3") << "Label3" << 19 << false;
+  }
+  void FontsFollowTheDesign() {
+    QFETCH(QString, name);
+    QFETCH(int, pixels);
+    QFETCH(bool, underlined);
+    QWidget* control = name == "Form1" ? form_.get() : form_->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->font().pixelSize(), pixels);
+    QCOMPARE(control->font().underline(), underlined);
+    // The font that really draws must hold Chinese, or the captions show as boxes.
+    QVERIFY(QFontMetrics(control->font()).inFontUcs4(U'霁'));
+  }
+
+  void LinkIsBlue() {
+    QCOMPARE(form_->Label2->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  }
+
+  void ResultListSettings() {
+    jichuan::ResultList& list = *form_->lvResult;
+    QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(list.showGrid());
+    QVERIFY(!list.isSortingEnabled());
+    QVERIFY(!list.horizontalHeader()->sectionsClickable());
+    QCOMPARE(list.Rows().headerData(0, Qt::Horizontal).toString(), QStringLiteral("标题"));
+    QCOMPARE(list.Rows().headerData(1, Qt::Horizontal).toString(), QStringLiteral("URL"));
+  }
+
+  void TabWalksKeywordButtonListAndBack() {
+    ShowWithRows({{"t", "http://t"}});
+    const std::vector<QWidget*> order = {form_->Button1, form_->lvResult, form_->ledKeyword,
+                                         form_->Button1};
+    for (QWidget* next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+  }
+
+  void KeysPressTheFetchButtonOnlyWhenItHasTheFocus_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("searches");
+    QTest::newRow("Enter in the keyword box: nothing") << "ledKeyword" << int(Qt::Key_Return) << 0;
+    QTest::newRow("keypad Enter in the keyword box: nothing")
+        << "ledKeyword" << int(Qt::Key_Enter) << 0;
+    QTest::newRow("Escape in the keyword box: nothing") << "ledKeyword" << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Enter on the button: a search") << "Button1" << int(Qt::Key_Return) << 1;
+    QTest::newRow("keypad Enter on the button: a search") << "Button1" << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Space on the button: a search") << "Button1" << int(Qt::Key_Space) << 1;
+    QTest::newRow("Escape on the button: nothing") << "Button1" << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Enter in the list: nothing") << "lvResult" << int(Qt::Key_Return) << 0;
+    QTest::newRow("Space in the list: nothing") << "lvResult" << int(Qt::Key_Space) << 0;
+  }
+  void KeysPressTheFetchButtonOnlyWhenItHasTheFocus() {
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(int, searches);
+    OpenerRecorder opener;
+    ShowWithRows({{"t", "http://t"}});
+    form_->lvResult->selectRow(0);
+    form_->ledKeyword->setText(QStringLiteral("西昌"));
+    auto* target = form_->findChild<QWidget*>(focused);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(int(fetch_.addresses.size()), searches);
+    QVERIFY(form_->isVisible());
+    QVERIFY(opener.Opened().empty());
+  }
+
+  void ResizingStretchesTheListOnly_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrower and shorter") << QSize(700, 300);
+    QTest::newRow("wider and taller") << QSize(1600, 1000);
+    QTest::newRow("little wider than the title column") << QSize(260, 400);
+  }
+  void ResizingStretchesTheListOnly() {
+    QFETCH(QSize, size);
+    std::vector<std::pair<QByteArray, QByteArray>> rows(200, {"t", "http://t"});
+    ShowWithRows(rows);  // enough rows for a vertical scroll bar
+    form_->resize(size);
+    QTest::qWait(0);
+    QCOMPARE(form_->Panel1->geometry(), QRect(0, 0, size.width(), 65));
+    QCOMPARE(form_->Panel2->geometry(), QRect(0, size.height() - 69, size.width(), 69));
+    QCOMPARE(form_->lvResult->geometry(), QRect(0, 65, size.width(), size.height() - 134));
+    QCOMPARE(form_->ledKeyword->pos(), QPoint(96, 24));
+    QCOMPARE(form_->Button1->pos(), QPoint(400, 24));
+    QCOMPARE(form_->Label2->pos(), QPoint(272, 16));
+    QHeaderView& columns = *form_->lvResult->horizontalHeader();
+    QCOMPARE(columns.sectionSize(0), 180);
+    const int client_width = form_->lvResult->viewport()->width();
+    QCOMPARE(columns.sectionSize(1), std::max(0, client_width - 180));
+  }
+
+  void SearchFillsRowsInPageOrder() {
+    ShowWithRows({{"old", "http://old"}});
+    form_->ledKeyword->setText(QStringLiteral("  西昌 a+b "));
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(fetch_.addresses.size(), size_t{1});
+    QCOMPARE(ToQByteArray(fetch_.addresses[0]),
+             ToQByteArray(kTestPrefix) + Gbk("西昌") + "%20a%2Bb");
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
+    QCOMPARE(Cell(*form_, 0, 0), QStringLiteral("第一条 西昌"));
+    QCOMPARE(Cell(*form_, 0, 1), QStringLiteral("http://one.example/1"));
+    QCOMPARE(Cell(*form_, 1, 0), QStringLiteral("Second"));
+    QCOMPARE(Cell(*form_, 1, 1), QStringLiteral("https://two.example/2"));
+    QCOMPARE(Cell(*form_, 2, 0), QStringLiteral("no link"));
+    QCOMPARE(form_->ledKeyword->text(), QStringLiteral("  西昌 a+b "));
+  }
+
+  void BlankKeywordChangesNothing() {
+    ShowWithRows({{"old", "http://old"}});
+    form_->ledKeyword->setText(QStringLiteral(" \t "));
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QVERIFY(fetch_.addresses.empty());
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 1);
+  }
+
+  void FailedSearchShowsTheTextAndLeavesTheListEmpty_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("refused connection")
+        << QByteArray("Socket Error # 10061\r\nConnection refused.")
+        << QByteArray("Socket Error # 10061\r\nConnection refused.");
+    QTest::newRow("host not found")
+        << QByteArray("Socket Error # 11001\r\n") << QByteArray("Socket Error # 11001\r\n");
+    QTest::newRow("redirect") << QByteArray("302 Found") << QByteArray("302 Found.");
+  }
+  void FailedSearchShowsTheTextAndLeavesTheListEmpty() {
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, shown);
+    ErrorBoxRecorder boxes;
+    ShowWithRows({{"old", "http://old"}});
+    form_->ledKeyword->setText(QStringLiteral(" 西昌 "));
+    fetch_.failure = Bytes(message);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(boxes.Boxes().size(), size_t{1});
+    QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), shown);
+    QCOMPARE(ToQByteArray(boxes.Boxes()[0].caption), QByteArray("window_test"));
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 0);
+    QCOMPARE(form_->ledKeyword->text(), QStringLiteral(" 西昌 "));
+    // The window is usable at once: the next press runs a new search.
+    fetch_.failure.reset();
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(fetch_.addresses.size(), size_t{2});
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
+  }
+
+  void DoubleClickOpensTheSelectedRow_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("selected");  // -1: none
+    QTest::addColumn<int>("clicked");   // -1: the empty part below the rows
+    QTest::addColumn<QByteArrayList>("opened");
+    QTest::newRow("empty list") << 0 << -1 << -1 << QByteArrayList{};
+    QTest::newRow("rows, none selected, empty part") << 3 << -1 << -1 << QByteArrayList{};
+    QTest::newRow("on a row") << 3 << -1 << 1 << QByteArrayList{"https://example.com/1"};
+    QTest::newRow("empty part opens the selected row")
+        << 3 << 2 << -1 << QByteArrayList{"HTTP://EXAMPLE.COM/2"};
+    QTest::newRow("empty URL: nothing") << 5 << 3 << -1 << QByteArrayList{};
+    QTest::newRow("markup URL: nothing") << 5 << 4 << -1 << QByteArrayList{};
+    QTest::newRow("file path URL: nothing") << 6 << 5 << -1 << QByteArrayList{};
+  }
+  void DoubleClickOpensTheSelectedRow() {
+    QFETCH(int, rows);
+    QFETCH(int, selected);
+    QFETCH(int, clicked);
+    QFETCH(QByteArrayList, opened);
+    const std::vector<std::pair<QByteArray, QByteArray>> all = {
+        {"zero", "http://example.com/0"}, {"one", "https://example.com/1"},
+        {"two", "HTTP://EXAMPLE.COM/2"},  {"three", ""},
+        {"four", "<a class=\"x\">"},      {"five", "/usr/bin/xterm"}};
+    OpenerRecorder opener;
+    ShowWithRows({all.begin(), all.begin() + rows});
+    if (selected >= 0) form_->lvResult->selectRow(selected);
+    QWidget* viewport = form_->lvResult->viewport();
+    const QPoint place = clicked >= 0 ? RowCentre(clicked) : QPoint(20, viewport->height() - 5);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, place);
+    QByteArrayList seen;
+    for (const ByteText& address : opener.Opened()) seen << ToQByteArray(address);
+    QCOMPARE(seen, opened);
+  }
+
+  void DoubleClickingTwiceOpensTwice() {
+    OpenerRecorder opener;
+    ShowWithRows({{"zero", "http://example.com/0"}});
+    form_->lvResult->selectRow(0);
+    QTest::mouseDClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(0));
+    QTest::mouseDClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(0));
+    QCOMPARE(opener.Opened().size(), size_t{2});
+  }
+
+  void Label2OpensTheMakersSite() {
+    OpenerRecorder opener;
+    ShowWithRows();
+    QTest::mouseClick(form_->Label1, Qt::LeftButton);
+    QTest::mouseClick(form_->Label3, Qt::LeftButton);
+    QVERIFY(opener.Opened().empty());
+    QTest::mouseClick(form_->Label2, Qt::LeftButton);
+    QCOMPARE(opener.Opened().size(), size_t{1});
+    QCOMPARE(ToQByteArray(opener.Opened()[0]),
+             QByteArray("http://") + jichuan::MakerHost().toLatin1());
+  }
+
+  void Label2CountsOnlyReleasesInsideAfterAPress() {
+    OpenerRecorder opener;
+    ShowWithRows();
+    QLabel* link = form_->Label2;
+    QTest::mousePress(link, Qt::LeftButton);
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(link->width() + 5, 3));
+    QVERIFY(opener.Opened().empty());
+    // A double-click arrives as press, release, double-click, release.
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseDClick(link, Qt::LeftButton);
+    QTest::mouseRelease(link, Qt::LeftButton);
+    QCOMPARE(opener.Opened().size(), size_t{1});
+  }
+};
+
+JICHUAN_APP_TEST_MAIN(WindowTest)
+#include "window_test.moc"
