@@ -23,7 +23,10 @@ jichuan_app_test(url_opener_test url_opener_test.cpp)
 jichuan_app_test(labeled_edit_test labeled_edit_test.cpp)
 jichuan_app_test(result_model_test result_model_test.cpp)
 jichuan_app_test(window_test window_test.cpp)
-jichuan_app_test(window_end_to_end_test window_end_to_end_test.cpp nginx_server.cpp)
+# Needs the real nginx fixture of the fetch tests.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/nginx_server.cpp)
+  jichuan_app_test(window_end_to_end_test window_end_to_end_test.cpp nginx_server.cpp)
+endif()
 
 # Not a test: draws docs/screenshot.png for scripts/screenshot.
 add_executable(jichuan_window_screenshot window_screenshot.cpp)
