@@ -10,3 +10,10 @@ foreach(module fetch_failure socket_error_codes integer_text request_head status
 endforeach()
 
 jichuan_test(http_client_test SOURCES http_client_test.cpp LIBS jichuan_fetch jichuan_scripted_server)
+
+# A real nginx started on a free loopback port; shared with benchmarks.
+add_library(jichuan_nginx_server STATIC nginx_server.cpp)
+target_include_directories(jichuan_nginx_server PUBLIC ${PROJECT_SOURCE_DIR})
+
+jichuan_test(http_client_nginx_test SOURCES http_client_nginx_test.cpp
+             LIBS jichuan_fetch jichuan_nginx_server)

@@ -1,0 +1,198 @@
+#include "tests/nginx_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace jichuan::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kNginxCandidates[] = {"/usr/sbin/nginx", "/usr/local/sbin/nginx",
+                                            "/usr/bin/nginx"};
+constexpr int kStartAttempts = 3;
+
+std::string NginxBinary() {
+  for (const char* path : kNginxCandidates) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// A port nobody listens on right now; nginx takes it a moment later, and a
+// lost race is retried with another port.
+uint16_t FreeLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool Connects(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string Config(const std::filesystem::path& dir, const std::filesystem::path& root,
+                   uint16_t port, const std::string& server_directives) {
+  const std::string d = dir.string();
+  std::ostringstream config;
+  // As root, nginx would switch to "nobody" unless told otherwise.
+  if (geteuid() == 0) config << "user root;\n";
+  config << "worker_processes 1;\n"
+         << "pid " << d << "/nginx.pid;\n"
+         << "error_log " << d << "/error.log warn;\n"
+         << "events { worker_connections 64; }\n"
+         << "http {\n"
+         << "  access_log off;\n"
+         << "  default_type application/octet-stream;\n"
+         << "  client_body_temp_path " << d << "/client_body;\n"
+         << "  proxy_temp_path " << d << "/proxy;\n"
+         << "  fastcgi_temp_path " << d << "/fastcgi;\n"
+         << "  uwsgi_temp_path " << d << "/uwsgi;\n"
+         << "  scgi_temp_path " << d << "/scgi;\n"
+         << "  server {\n"
+         << "    listen 127.0.0.1:" << port << ";\n"
+         << "    root " << root.string() << ";\n"
+         << ReplaceAll(ReplaceAll(server_directives, "@ROOT@", root.string()), "@PORT@",
+                       std::to_string(port))
+         << "\n  }\n}\n";
+  return config.str();
+}
+
+// Starts nginx as a child that the kernel stops when this process ends, so a
+// test that crashes leaves no server behind. The child is tied to the thread
+// that starts it: start the server from a thread that outlives it.
+pid_t Spawn(std::vector<std::string> args) {
+  if (args.front().empty()) return -1;
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+}  // namespace
+
+bool NginxServer::Available() { return !NginxBinary().empty(); }
+
+NginxServer::NginxServer(const std::string& server_directives) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "jichuan-nginx-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("nginx: no temporary folder");
+  dir_ = pattern;
+  root_ = dir_ / "www";
+  std::filesystem::create_directories(root_);
+  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    if (TryStart(server_directives)) return;
+  }
+  const std::string log = ErrorLog();
+  std::filesystem::remove_all(dir_);
+  throw std::runtime_error("nginx did not start:\n" + log);
+}
+
+NginxServer::~NginxServer() {
+  Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string NginxServer::Address(const std::string& rest) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + rest;
+}
+
+void NginxServer::WriteFile(const std::string& relative_path, const std::string& bytes) const {
+  const std::filesystem::path path = root_ / relative_path;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool NginxServer::TryStart(const std::string& server_directives) {
+  port_ = FreeLoopbackPort();
+  const std::filesystem::path config_path = dir_ / "nginx.conf";
+  std::ofstream(config_path) << Config(dir_, root_, port_, server_directives);
+
+  pid_ = Spawn({NginxBinary(), "-p", dir_.string() + "/", "-c", config_path.string(), "-g",
+                "daemon off; master_process off;"});
+  if (pid_ <= 0) return false;
+  if (WaitAccepting()) return true;
+  Stop();
+  return false;
+}
+
+bool NginxServer::WaitAccepting() {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it exited: bad config or port taken
+      pid_ = -1;
+      return false;
+    }
+    if (Connects(port_)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+void NginxServer::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  pid_ = -1;
+}
+
+std::string NginxServer::ErrorLog() const {
+  std::ifstream log(dir_ / "error.log");
+  std::ostringstream text;
+  text << log.rdbuf();
+  return text.str();
+}
+
+}  // namespace jichuan::testing

@@ -1,0 +1,49 @@
+// A real nginx for tests and benchmarks: started on a free port of 127.0.0.1
+// with a configuration written into a temporary folder, and always stopped by
+// the destructor. Needs the nginx binary (Debian package "nginx").
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace jichuan::testing {
+
+class NginxServer {
+ public:
+  // True when an nginx binary can be found (tests skip without one).
+  static bool Available();
+
+  // Starts nginx with `server_directives` inside its one server block, which
+  // already listens on the port and has Root() as its root; "@ROOT@" and
+  // "@PORT@" in the directives are replaced by the root folder and the port.
+  // Returns once nginx accepts connections; throws std::runtime_error with
+  // nginx's error log when it does not start.
+  explicit NginxServer(const std::string& server_directives);
+  ~NginxServer();
+  NginxServer(const NginxServer&) = delete;
+  NginxServer& operator=(const NginxServer&) = delete;
+
+  uint16_t Port() const { return port_; }
+  // The folder the server block serves files from.
+  const std::filesystem::path& Root() const { return root_; }
+  // "http://127.0.0.1:PORT" followed by `rest`.
+  std::string Address(const std::string& rest) const;
+  // Writes a file under Root(), making folders as needed.
+  void WriteFile(const std::string& relative_path, const std::string& bytes) const;
+
+ private:
+  bool TryStart(const std::string& server_directives);
+  bool WaitAccepting();
+  void Stop();
+  std::string ErrorLog() const;
+
+  std::filesystem::path dir_;
+  std::filesystem::path root_;
+  uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace jichuan::testing
