@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <QIcon>
 #include <new>
 
 #include "app/error_display.h"
@@ -28,7 +29,10 @@ void ShowInStartUpState(QWidget& form) {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setWindowIcon(QIcon(QStringLiteral(":/jichuan/MAINICON.png")));  // error boxes carry it too
+  setDesktopFileName(QStringLiteral("jichuan"));  // ties the windows to jichuan.desktop
+}
 
 Application::~Application() { forms_.clear(); }
 

@@ -1,6 +1,8 @@
 #include "app/error_display.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <new>
 
 #include "app/start_up_guard.h"
@@ -68,6 +70,33 @@ class ErrorDisplayTest : public QObject {
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].caption), kTitle);
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), shown);
+  }
+
+  void TheRealBoxIsACriticalBoxWithOneOkButton() {
+    QByteArray seen_caption;
+    QString seen_text;
+    QMessageBox::Icon seen_icon = QMessageBox::NoIcon;
+    int seen_buttons = 0;
+    bool seen_modal = false;
+    bool seen_plain = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      seen_caption = box->windowTitle().toUtf8();
+      seen_text = box->text();
+      seen_icon = box->icon();
+      seen_buttons = int(box->buttons().size());
+      seen_modal = box->windowModality() == Qt::ApplicationModal;
+      seen_plain = box->textFormat() == Qt::PlainText;  // markup in a reply shows as written
+      box->button(QMessageBox::Ok)->click();
+    });
+    jichuan::ShowFailure(Failure("Socket Error # 10061\r\nConnection <b>refused</b>"));
+    QCOMPARE(seen_caption, kTitle);
+    QCOMPARE(seen_text, QStringLiteral("Socket Error # 10061\nConnection <b>refused</b>."));
+    QCOMPARE(seen_icon, QMessageBox::Critical);
+    QCOMPARE(seen_buttons, 1);
+    QVERIFY(seen_modal);
+    QVERIFY(seen_plain);
   }
 
   void SilentKindShowsNothing() {
