@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <boost/asio/connect.hpp>
@@ -68,7 +69,12 @@ asio::ip::address_v4 ResolveFirstAddress(const std::string& host, Clock::time_po
   if (!not_dotted) return dotted;
 
   auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host] { AskResolver(lookup, host); }).detach();
+  try {
+    std::thread([lookup, host] { AskResolver(lookup, host); }).detach();
+  } catch (const std::system_error& error) {  // no thread to spare for the resolver
+    ThrowSocketFailure(
+        boost::system::error_code(error.code().value(), boost::system::system_category()));
+  }
   std::unique_lock lock(lookup->mutex);
   if (!lookup->answered.wait_until(lock, deadline, [&] { return lookup->done; })) {
     throw SocketFailure(kTimedOut);
