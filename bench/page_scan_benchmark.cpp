@@ -126,6 +126,10 @@ ByteText ManyTags(size_t size) {
   return Repeated("<h3 class=\"t\"><a href=\"u\">", "<b>xyz>ab ", "</h3>", size);
 }
 
+// Nested blocks closed by one "</h3>", whose titles lose every tag: 250,000
+// rows per MB of a dozen bytes each, from blocks of half a MB on average.
+ByteText NestedBlocks(size_t size) { return Repeated("", "<h3 ", "> href=\"u\">x</h3>", size); }
+
 // Nothing but "<": every byte starts a candidate "<h3 ".
 ByteText LessThanSigns(size_t size) { return Repeated("", "<", "", size); }
 
@@ -152,6 +156,12 @@ BENCHMARK(BM_Hostile<UnclosedBlocks>)
     ->Repetitions(5);
 BENCHMARK(BM_Hostile<ManyTags>)
     ->Name("Hostile/ManyTags")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
+BENCHMARK(BM_Hostile<NestedBlocks>)
+    ->Name("Hostile/NestedBlocks")
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
@@ -190,7 +200,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     PrintRatio("scan of a real page / memmem count of \"<h3 \"", "BM_ScanRealPage",
                "BM_CountBlockStartsFloor", 5);
-    for (const char* kind : {"UnclosedBlocks", "ManyTags", "LeadRuns", "LessThanSigns"}) {
+    for (const char* kind :
+         {"UnclosedBlocks", "ManyTags", "LeadRuns", "LessThanSigns", "NestedBlocks"}) {
       const std::string name = std::string("Hostile/") + kind;
       PrintRatio(name + " 4 MB / 1 MB", name + "/4", name + "/1", 4.5);
     }
