@@ -55,6 +55,16 @@ ByteText JudgeReply(Reply&& reply) {
 
 }  // namespace
 
+// The event machinery of a connection needs descriptors of its own; without
+// them no socket can be created either.
+std::unique_ptr<HttpClient::Connection> HttpClient::OpenConnection() {
+  try {
+    return std::make_unique<Connection>();
+  } catch (const boost::system::system_error&) {
+    throw SocketFailure::CannotAllocate();
+  }
+}
+
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
@@ -65,7 +75,7 @@ ByteText HttpClient::FetchPage(const ByteText& address) {
   try {
     const Clock::time_point start = Clock::now();
     const Clock::time_point whole_deadline = DeadlineAfter(start, bounds_.whole);
-    auto connection = std::make_unique<Connection>();
+    std::unique_ptr<Connection> connection = OpenConnection();
     SocketChannel& channel = connection->channel;
     channel.Connect(request.host.Bytes(), request.port,
                     std::min(DeadlineAfter(start, bounds_.connect), whole_deadline));

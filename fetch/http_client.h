@@ -36,6 +36,7 @@ class HttpClient {
 
  private:
   struct Connection;
+  static std::unique_ptr<Connection> OpenConnection();
   FetchBounds bounds_;
   std::unique_ptr<Connection> connection_;  // kept open between fetches when the reply allows
 };

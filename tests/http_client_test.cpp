@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -290,6 +291,36 @@ TEST(HttpClientConnection, RefusedOnAClosedPort) {
     EXPECT_EQ(failure.Message(), ByteText("Socket Error # 10061\r\nConnection refused."));
   }
 }
+
+// With the descriptors used up, either the connection's event machinery
+// (none left) or the socket itself (three left, taken by the event
+// machinery) cannot be made.
+class HttpClientNoDescriptors : public ::testing::TestWithParam<int> {};
+
+// Runs in a child: exit code 0 when the fetch fails with "Cannot allocate socket.".
+[[noreturn]] void FetchWithDescriptorsToSpare(int spare) {
+  const rlimit few{256, 256};
+  setrlimit(RLIMIT_NOFILE, &few);
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  for (int i = 0; i < spare && !taken.empty(); ++i) {
+    close(taken.back());
+    taken.pop_back();
+  }
+  HttpClient client;
+  try {
+    client.FetchPage("http://127.0.0.1:1/");
+  } catch (const SocketFailure& failure) {
+    std::exit(failure.Message() == ByteText("Cannot allocate socket.") ? 0 : 1);
+  }
+  std::exit(2);
+}
+
+TEST_P(HttpClientNoDescriptors, CannotAllocateSocket) {
+  EXPECT_EXIT(FetchWithDescriptorsToSpare(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Spare, HttpClientNoDescriptors, ::testing::Values(0, 3));
 
 TEST(HttpClientConnection, HostNameIsResolved) {
   ScriptedServer server({Reply("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx")});
