@@ -115,10 +115,18 @@ void TForm1::BuildBottomPanel() {
 }
 
 void TForm1::ConnectHandlers() {
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
-  connect(lvResult, &jichuan::ResultList::doubleClickedAnywhere, this,
-          [this] { lvResultDblClick(lvResult); });
-  connect(Label2, &jichuan::LinkLabel::clicked, this, [this] { Label2Click(Label2); });
+  // Each handler runs as an event of its own, right after the click that
+  // asked for it. A failure escaping a handler then unwinds only through the
+  // event dispatch, which shows it, and never through the controls' own mouse
+  // and key handling, which is not built to be unwound.
+  constexpr auto kOwnEvent = Qt::QueuedConnection;
+  connect(
+      Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); }, kOwnEvent);
+  connect(
+      lvResult, &jichuan::ResultList::doubleClickedAnywhere, this,
+      [this] { lvResultDblClick(lvResult); }, kOwnEvent);
+  connect(
+      Label2, &jichuan::LinkLabel::clicked, this, [this] { Label2Click(Label2); }, kOwnEvent);
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {

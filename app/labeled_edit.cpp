@@ -13,7 +13,11 @@ LabeledEdit::LabeledEdit(QWidget* parent) : QLineEdit(parent), label_(new QLabel
   PlaceLabel();
 }
 
-LabeledEdit::~LabeledEdit() { delete label_.data(); }
+LabeledEdit::~LabeledEdit() {
+  if (label_ == nullptr) return;  // the parent took it first
+  label_->removeEventFilter(this);
+  delete label_.data();
+}
 
 void LabeledEdit::SetLabelSpacing(int pixels) {
   label_spacing_ = pixels;
@@ -57,7 +61,7 @@ void LabeledEdit::resizeEvent(QResizeEvent* event) {
 }
 
 bool LabeledEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == label_ && event->type() == QEvent::Resize) PlaceLabel();
+  if (event->type() == QEvent::Resize && watched == label_) PlaceLabel();
   return QLineEdit::eventFilter(watched, event);
 }
 

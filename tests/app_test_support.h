@@ -25,6 +25,10 @@ inline QByteArray ToQByteArray(const ByteText& text) {
   return QByteArray(text.View().data(), text.Length());
 }
 
+// Lets the handlers that the last input asked for run: each runs as an event
+// of its own, as in the program.
+inline void RunHandlers() { QCoreApplication::sendPostedEvents(); }
+
 struct ShownBox {
   ByteText caption;
   ByteText text;

@@ -24,7 +24,9 @@ const QByteArray kTitle = "error_display_test";
 template <class Thrown>
 QPushButton* ThrowingButton(QWidget& window, Thrown thrown) {
   auto* button = new QPushButton(QStringLiteral("go"), &window);
-  QObject::connect(button, &QPushButton::clicked, [thrown] { throw thrown; });
+  // Queued, as the window connects its handlers.
+  QObject::connect(
+      button, &QPushButton::clicked, button, [thrown] { throw thrown; }, Qt::QueuedConnection);
   return button;
 }
 
@@ -111,7 +113,9 @@ class ErrorDisplayTest : public QObject {
     QPushButton* button = ThrowingButton(window, Failure("404 Not Found"));
     window.show();
     QTest::mouseClick(button, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QTest::mouseClick(button, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{2});
     QCOMPARE(ToQByteArray(boxes.Boxes()[1].text), QByteArray("404 Not Found."));
     QCOMPARE(ToQByteArray(boxes.Boxes()[1].caption), kTitle);
@@ -124,6 +128,7 @@ class ErrorDisplayTest : public QObject {
     QPushButton* button = ThrowingButton(window, jichuan::SilentFailure());
     window.show();
     QTest::mouseClick(button, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QVERIFY(boxes.Boxes().empty());
   }
 
@@ -133,6 +138,7 @@ class ErrorDisplayTest : public QObject {
     QPushButton* button = ThrowingButton(window, std::bad_alloc());
     window.show();
     QTest::mouseClick(button, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), QByteArray("Out of memory."));
   }

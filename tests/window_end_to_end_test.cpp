@@ -57,6 +57,7 @@ class WindowEndToEndTest : public QObject {
     auto form = FormSearchingAt("/s?ie=gbk&wd=");
     form->lvResult->Rows().AppendRow("old", "http://old");
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QVERIFY(boxes.Boxes().empty());
     QCOMPARE(form->lvResult->Rows().rowCount(), 2);
     QCOMPARE(Cell(*form, 0, 0), QStringLiteral("第一条 西昌"));
@@ -69,6 +70,7 @@ class WindowEndToEndTest : public QObject {
     auto form = FormSearchingAt("/missing?ie=gbk&wd=");
     form->lvResult->Rows().AppendRow("old", "http://old");
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), QByteArray("404 Not Found."));
     QCOMPARE(form->lvResult->Rows().rowCount(), 0);

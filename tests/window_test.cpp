@@ -188,6 +188,7 @@ class WindowTest : public QObject {
                                          form_->Button1};
     for (QWidget* next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      jichuan::testing::RunHandlers();
       QCOMPARE(QApplication::focusWidget(), next);
     }
   }
@@ -218,6 +219,7 @@ class WindowTest : public QObject {
     auto* target = form_->findChild<QWidget*>(focused);
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key));
+    jichuan::testing::RunHandlers();
     QCOMPARE(int(fetch_.addresses.size()), searches);
     QVERIFY(form_->isVisible());
     QVERIFY(opener.Opened().empty());
@@ -251,6 +253,7 @@ class WindowTest : public QObject {
     ShowWithRows({{"old", "http://old"}});
     form_->ledKeyword->setText(QStringLiteral("  西昌 a+b "));
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(fetch_.addresses.size(), size_t{1});
     QCOMPARE(ToQByteArray(fetch_.addresses[0]),
              ToQByteArray(kTestPrefix) + Gbk("西昌") + "%20a%2Bb");
@@ -267,6 +270,7 @@ class WindowTest : public QObject {
     ShowWithRows({{"old", "http://old"}});
     form_->ledKeyword->setText(QStringLiteral(" \t "));
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QVERIFY(fetch_.addresses.empty());
     QCOMPARE(form_->lvResult->Rows().rowCount(), 1);
   }
@@ -289,6 +293,7 @@ class WindowTest : public QObject {
     form_->ledKeyword->setText(QStringLiteral(" 西昌 "));
     fetch_.failure = Bytes(message);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), shown);
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].caption), QByteArray("window_test"));
@@ -297,6 +302,7 @@ class WindowTest : public QObject {
     // The window is usable at once: the next press runs a new search.
     fetch_.failure.reset();
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(fetch_.addresses.size(), size_t{2});
     QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
   }
@@ -330,6 +336,7 @@ class WindowTest : public QObject {
     QWidget* viewport = form_->lvResult->viewport();
     const QPoint place = clicked >= 0 ? RowCentre(clicked) : QPoint(20, viewport->height() - 5);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, place);
+    jichuan::testing::RunHandlers();
     QByteArrayList seen;
     for (const ByteText& address : opener.Opened()) seen << ToQByteArray(address);
     QCOMPARE(seen, opened);
@@ -340,7 +347,9 @@ class WindowTest : public QObject {
     ShowWithRows({{"zero", "http://example.com/0"}});
     form_->lvResult->selectRow(0);
     QTest::mouseDClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(0));
+    jichuan::testing::RunHandlers();
     QTest::mouseDClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(0));
+    jichuan::testing::RunHandlers();
     QCOMPARE(opener.Opened().size(), size_t{2});
   }
 
@@ -348,9 +357,12 @@ class WindowTest : public QObject {
     OpenerRecorder opener;
     ShowWithRows();
     QTest::mouseClick(form_->Label1, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QTest::mouseClick(form_->Label3, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QVERIFY(opener.Opened().empty());
     QTest::mouseClick(form_->Label2, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(opener.Opened().size(), size_t{1});
     QCOMPARE(ToQByteArray(opener.Opened()[0]),
              QByteArray("http://") + jichuan::MakerHost().toLatin1());
@@ -362,11 +374,15 @@ class WindowTest : public QObject {
     QLabel* link = form_->Label2;
     QTest::mousePress(link, Qt::LeftButton);
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(link->width() + 5, 3));
+    jichuan::testing::RunHandlers();
     QVERIFY(opener.Opened().empty());
     // A double-click arrives as press, release, double-click, release.
     QTest::mouseClick(link, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QTest::mouseDClick(link, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QTest::mouseRelease(link, Qt::LeftButton);
+    jichuan::testing::RunHandlers();
     QCOMPARE(opener.Opened().size(), size_t{1});
   }
 };
