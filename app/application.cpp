@@ -7,6 +7,7 @@
 #include "search/failure.h"
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #endif
 
