@@ -65,6 +65,7 @@ class WindowTest : public QObject {
   // A shown, active window with `rows` (title, URL) already listed.
   void ShowWithRows(const std::vector<std::pair<QByteArray, QByteArray>>& rows = {}) {
     form_->show();
+    form_->activateWindow();  // with no window manager (Xvfb) nothing else activates it
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     for (const auto& [title, url] : rows)
       form_->lvResult->Rows().AppendRow(Bytes(title), Bytes(url));
