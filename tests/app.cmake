@@ -23,6 +23,11 @@ jichuan_app_test(url_opener_test url_opener_test.cpp)
 jichuan_app_test(labeled_edit_test labeled_edit_test.cpp)
 jichuan_app_test(result_model_test result_model_test.cpp)
 jichuan_app_test(window_test window_test.cpp)
+# Starts the built program, so it is rebuilt first.
+jichuan_app_test(jichuan_program_test jichuan_program_test.cpp)
+add_dependencies(jichuan_program_test jichuan)
+target_compile_definitions(jichuan_program_test PRIVATE JICHUAN_PROGRAM="$<TARGET_FILE:jichuan>")
+
 # Needs the real nginx fixture of the fetch tests.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/nginx_server.cpp)
   jichuan_app_test(window_end_to_end_test window_end_to_end_test.cpp nginx_server.cpp)
