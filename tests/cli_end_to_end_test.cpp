@@ -10,16 +10,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "search/code_page.h"
+#include "tests/nginx_server.h"
 
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
+// The fixture lives in jichuan::testing, which hides GoogleTest's ::testing here.
+using jichuan::testing::NginxServer;
 
 const fs::path kSamplePage = fs::path(JICHUAN_SOURCE_DIR) / "samples" / "sample-page.html";
 
@@ -47,12 +51,12 @@ std::string ShellQuoted(const std::string& word) {
 }
 
 // A scratch folder per test, removed afterwards.
-class CliEndToEndTest : public testing::Test {
+class CliEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ =
-        fs::path(testing::TempDir()) / ("cli_e2e_" + std::to_string(getpid()) + "_" + info->name());
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("cli_e2e_" + std::to_string(getpid()) + "_" + info->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -88,7 +92,8 @@ struct FormatCase {
   std::string expected;
 };
 
-class CliSamplePageTest : public CliEndToEndTest, public testing::WithParamInterface<FormatCase> {};
+class CliSamplePageTest : public CliEndToEndTest,
+                          public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(CliSamplePageTest, WritesTheSamplePageRows) {
   std::vector<std::string> args = {"--page", kSamplePage.string()};
@@ -101,7 +106,7 @@ TEST_P(CliSamplePageTest, WritesTheSamplePageRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, CliSamplePageTest,
-    testing::Values(
+    ::testing::Values(
         FormatCase{"TsvByDefault", {}, kSampleTsv},
         FormatCase{"TsvAsHeldInGbk", {"--encoding", "gbk"}, Utf8ToGbk(kSampleTsv)},
         FormatCase{
@@ -122,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "  {\"title\": \"情报, intelligence - 百科\", "
                    "\"url\": \"http://www.example.org/wiki/%E6%83%85%E6%8A%A5\"}\n"
                    "]\n"}),
-    [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 TEST_F(CliEndToEndTest, ScansAPageFromStandardInput) {
   ProcessResult result = Run({"--page", "-"}, ReadFile(kSamplePage));
@@ -197,9 +202,6 @@ class LoopbackPort {
 };
 
 TEST_F(CliEndToEndTest, RefusedSearchShowsTheErrorBoxText) {
-#ifndef JICHUAN_CLI_CAN_FETCH
-  GTEST_SKIP() << "this build has no page fetch";
-#endif
   LoopbackPort closed(/*listening=*/false);
   ProcessResult result = Run(
       {"--engine", closed.EnginePrefix(), "--save-page", (dir_ / "saved.html").string(), "霁川"});
@@ -210,17 +212,61 @@ TEST_F(CliEndToEndTest, RefusedSearchShowsTheErrorBoxText) {
 }
 
 TEST_F(CliEndToEndTest, TimeoutBoundsASilentServer) {
-#ifndef JICHUAN_CLI_CAN_FETCH
-  GTEST_SKIP() << "this build has no page fetch";
-#endif
   LoopbackPort silent(/*listening=*/true);
   ProcessResult result = Run({"--engine", silent.EnginePrefix(), "--timeout", "0.3", "kw"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Socket Error # 10060\r\nConnection timed out.\n");
 }
 
+// A real server for live searches: the sample page at /s, the request target
+// echoed as the body at /echo, and nginx's own 404 elsewhere.
+class CliNginxTest : public CliEndToEndTest {
+ protected:
+  void SetUp() override {
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    CliEndToEndTest::SetUp();
+    nginx_ = std::make_unique<NginxServer>(
+        "location = /s { default_type \"text/html; charset=utf-8\"; "
+        "try_files /sample-page.html =404; }\n"
+        "location = /echo { default_type text/plain; return 200 $request_uri; }");
+    nginx_->WriteFile("sample-page.html", ReadFile(kSamplePage));
+  }
+
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(CliNginxTest, LiveSearchWritesRowsAndKeepsThePage) {
+  fs::path saved = dir_ / "saved.html";
+  ProcessResult result = Run({"--engine", nginx_->Address("/s?ie=gbk&wd="), "--save-page",
+                              saved.string(), "--timeout", "10", "霁川"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kSampleTsv);
+  EXPECT_EQ(ReadFile(saved), ReadFile(kSamplePage));
+}
+
+TEST_F(CliNginxTest, KeywordGoesOutAsEncodedGbk) {
+  fs::path saved = dir_ / "saved.txt";
+  ProcessResult result = Run({"--engine", nginx_->Address("/echo?wd="), "--save-page",
+                              saved.string(), " 霁川 a+b ", "(x)", "😀"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  // Trimmed as a whole, blanks and reserved bytes escaped, the emoji beyond GBK as "?".
+  EXPECT_EQ(ReadFile(saved), "/echo?wd=\xF6\xAB\xB4\xA8%20a%2Bb%20%20%28x%29%20?");
+}
+
+TEST_F(CliNginxTest, ReplyFailureShowsTheReplyTextWithAFullStop) {
+  fs::path saved = dir_ / "saved.html";
+  ProcessResult result =
+      Run({"--engine", nginx_->Address("/missing?wd="), "--save-page", saved.string(), "kw"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "404 Not Found.\n");
+  EXPECT_FALSE(fs::exists(saved));
+}
+
 class CliUsageErrorTest : public CliEndToEndTest,
-                          public testing::WithParamInterface<std::vector<std::string>> {};
+                          public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(CliUsageErrorTest, OneLineOfUsageAndStatusTwo) {
   ProcessResult result = Run(GetParam());
@@ -233,10 +279,10 @@ TEST_P(CliUsageErrorTest, OneLineOfUsageAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CliUsageErrorTest,
-    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--format", "xml", "kw"},
-                    std::vector<std::string>{"--bogus", "kw"}, std::vector<std::string>{"--page"},
-                    // Blank once trimmed: the run does nothing.
-                    std::vector<std::string>{" ", "\t"}, std::vector<std::string>{"", ""}));
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--format", "xml", "kw"},
+                      std::vector<std::string>{"--bogus", "kw"}, std::vector<std::string>{"--page"},
+                      // Blank once trimmed: the run does nothing.
+                      std::vector<std::string>{" ", "\t"}, std::vector<std::string>{"", ""}));
 
 }  // namespace
 }  // namespace jichuan
