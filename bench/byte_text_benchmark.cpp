@@ -5,7 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace {
@@ -25,51 +30,88 @@ const std::string& ResultLikePage() {
   return page;
 }
 
+// The saved real result pages joined, when they are beside the project.
+const std::string& RealPages() {
+  static const std::string pages = [] {
+    std::string joined;
+    const std::filesystem::path folder(JICHUAN_SERP_FIXTURES);
+    if (!std::filesystem::is_directory(folder)) return joined;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".html") continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      joined.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return joined;
+  }();
+  return pages;
+}
+
+const std::string& PageFor(const benchmark::State& state) {
+  return state.range(0) == 0 ? ResultLikePage() : RealPages();
+}
+
 void BM_ConvertUtf8ToAnsi(benchmark::State& state) {
-  const jichuan::ByteText page(ResultLikePage());
+  if (PageFor(state).empty()) return state.SkipWithError("no saved real pages beside the project");
+  const jichuan::ByteText page(PageFor(state));
   for (auto _ : state) benchmark::DoNotOptimize(jichuan::ConvertUtf8ToAnsi(page));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.View().size()));
 }
-BENCHMARK(BM_ConvertUtf8ToAnsi)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertUtf8ToAnsi)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BulkIconvFloor(benchmark::State& state) {
-  const std::string& page = ResultLikePage();
+  const std::string& page = PageFor(state);
+  if (page.empty()) return state.SkipWithError("no saved real pages beside the project");
   iconv_t cd = iconv_open("CP936", "UTF-8");
-  std::string out(page.size(), '\0');
+  std::string out(page.size() * 2, '\0');
   for (auto _ : state) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(page.data());
     size_t in_left = page.size();
     char* to = out.data();
     size_t to_left = out.size();
-    iconv(cd, &in, &in_left, &to, &to_left);
+    // Like any correct conversion, go on past a character GBK cannot hold.
+    while (iconv(cd, &in, &in_left, &to, &to_left) == static_cast<size_t>(-1) && in_left > 0) {
+      const auto lead = static_cast<unsigned char>(*in);
+      const size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      const size_t skip = std::min(width, in_left);
+      in += skip;
+      in_left -= skip;
+      *to++ = '?';
+      --to_left;
+    }
     benchmark::DoNotOptimize(to);
   }
   iconv_close(cd);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
-BENCHMARK(BM_BulkIconvFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulkIconvFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Prints the ratio of the two mean times after the runs (target: at most 2).
+// Prints, per page, the ratio of the two mean times (target: at most 2).
+// Argument 0 is the result-like page, 1 the saved real pages.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const double time = run.GetAdjustedRealTime();
-      if (run.benchmark_name().find("ConvertUtf8ToAnsi") != std::string::npos) convert_ = time;
-      if (run.benchmark_name().find("BulkIconvFloor") != std::string::npos) floor_ = time;
+      if (run.error_occurred) continue;
+      const std::string name = run.benchmark_name();
+      const bool real = name.ends_with("/1");
+      (name.find("Floor") != std::string::npos ? floor_ : convert_)[real] =
+          run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (convert_ > 0 && floor_ > 0) {
-      std::printf("ConvertUtf8ToAnsi / bulk iconv floor = %.2f (target <= 2)\n", convert_ / floor_);
+    for (bool real : {false, true}) {
+      if (convert_.count(real) && floor_.count(real)) {
+        std::printf("%s: ConvertUtf8ToAnsi / bulk iconv floor = %.2f (target <= 2)\n",
+                    real ? "saved real pages" : "result-like page", convert_[real] / floor_[real]);
+      }
     }
   }
 
  private:
-  double convert_ = 0, floor_ = 0;
+  std::map<bool, double> convert_, floor_;
 };
 
 }  // namespace

@@ -165,10 +165,8 @@ bool TakeFourByteSequence(std::string_view bytes, size_t at, std::u16string& uni
   return true;
 }
 
-// Decodes the lenient UTF-8 of a page body into 16-bit units.
-std::u16string DecodePageUtf8(std::string_view bytes) {
-  std::u16string units;
-  units.reserve(bytes.size());
+// Decodes lenient UTF-8 into 16-bit units, appended to `units`.
+void DecodePageUtf8(std::string_view bytes, std::u16string& units) {
   size_t at = 0;
   while (at < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[at]);
@@ -194,14 +192,49 @@ std::u16string DecodePageUtf8(std::string_view bytes) {
     units.push_back(static_cast<char16_t>(((value << 6) | Low6(bytes, next)) & 0xFFFF));
     at = next + 1;
   }
-  return units;
+}
+
+// Where the next run of `kAsciiRun` ASCII bytes from `at` on begins, or the end.
+// Such a run never belongs to a multi-byte sequence, so the bytes before it
+// decode the same alone as within the whole page.
+constexpr size_t kAsciiRun = 32;
+
+size_t NextLongAsciiRun(std::string_view bytes, size_t at) {
+  size_t run = 0;
+  for (; at < bytes.size(); ++at) {
+    run = static_cast<unsigned char>(bytes[at]) < 0x80 ? run + 1 : 0;
+    if (run == kAsciiRun) return at + 1 - run;
+  }
+  return at;
+}
+
+size_t AsciiEnd(std::string_view bytes, size_t at) {
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
 }
 
 }  // namespace
 
 ByteText ConvertUtf8ToAnsi(const ByteText& source) {
-  if (source.IsEmpty()) return ByteText();
-  return ByteText(NarrowUtf16ToGbk(DecodePageUtf8(source.View())));
+  // ASCII is the same in GBK and passes straight through; only the stretches
+  // with other bytes are decoded and narrowed. The result is never longer
+  // than the source.
+  const std::string_view bytes = source.View();
+  std::string gbk;
+  gbk.reserve(bytes.size());
+  std::u16string units;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t ascii_end = AsciiEnd(bytes, at);
+    gbk.append(bytes.substr(at, ascii_end - at));
+    if (ascii_end == bytes.size()) break;
+    const size_t stretch_end = NextLongAsciiRun(bytes, ascii_end);
+    units.clear();
+    DecodePageUtf8(bytes.substr(ascii_end, stretch_end - ascii_end), units);
+    AppendNarrowedToGbk(units, gbk);
+    at = stretch_end;
+  }
+  return ByteText(std::move(gbk));
 }
 
 }  // namespace jichuan

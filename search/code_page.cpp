@@ -59,23 +59,67 @@ constexpr const char* kUtf16Native =
 
 #ifndef _WIN32
 
-std::string NarrowUtf16ToGbk(std::u16string_view units) {
+namespace {
+
+// ASCII needs no table: GBK holds it unchanged. Pages are mostly markup, so
+// only the stretches around non-ASCII text go to the converter, each in one
+// call; short ASCII gaps (a tag between two words) stay inside a stretch so
+// that calls stay few.
+constexpr size_t kAsciiGapThatEndsAStretch = 32;
+
+size_t AsciiRunEnd(std::u16string_view units, size_t at) {
+  while (at < units.size() && units[at] < 0x80) ++at;
+  return at;
+}
+
+size_t StretchEnd(std::u16string_view units, size_t at) {
+  size_t ascii_run = 0;
+  for (; at < units.size(); ++at) {
+    ascii_run = units[at] < 0x80 ? ascii_run + 1 : 0;
+    if (ascii_run == kAsciiGapThatEndsAStretch) return at + 1 - ascii_run;
+  }
+  return at;
+}
+
+// Converts one stretch into `out`, which has room for two bytes a unit.
+char* NarrowStretch(std::u16string_view stretch, char* out) {
   thread_local Converter converter("CP936", kUtf16Native);
-  std::string gbk(units.size() * 2, '\0');  // a GBK character never takes more than two bytes
-  const char* in = reinterpret_cast<const char*>(units.data());
-  size_t in_left = units.size() * sizeof(char16_t);
-  char* out = gbk.data();
-  size_t out_left = gbk.size();
+  const char* in = reinterpret_cast<const char*>(stretch.data());
+  size_t in_left = stretch.size() * sizeof(char16_t);
+  size_t out_left = stretch.size() * 2;
   while (!converter.Convert(in, in_left, out, out_left)) {
     // The character GBK cannot hold (or a lone surrogate) becomes one "?".
-    const size_t at = units.size() - in_left / sizeof(char16_t);
-    const size_t skip = CharacterUnits(units, at);
+    const size_t at = stretch.size() - in_left / sizeof(char16_t);
+    const size_t skip = CharacterUnits(stretch, at);
     *out++ = '?';
     --out_left;
     in += skip * sizeof(char16_t);
     in_left -= skip * sizeof(char16_t);
   }
-  gbk.resize(gbk.size() - out_left);
+  return out;
+}
+
+}  // namespace
+
+void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk) {
+  const size_t start = gbk.size();
+  gbk.resize(start + units.size() * 2);  // a GBK character never takes more than two bytes
+  char* out = gbk.data() + start;
+  size_t at = 0;
+  while (at < units.size()) {
+    const size_t ascii_end = AsciiRunEnd(units, at);
+    for (; at < ascii_end; ++at) *out++ = static_cast<char>(units[at]);
+    if (at == units.size()) break;
+    const size_t stretch_end = StretchEnd(units, at);
+    out = NarrowStretch(units.substr(at, stretch_end - at), out);
+    at = stretch_end;
+  }
+  gbk.resize(static_cast<size_t>(out - gbk.data()));
+}
+
+std::string NarrowUtf16ToGbk(std::u16string_view units) {
+  std::string gbk;
+  AppendNarrowedToGbk(units, gbk);
   return gbk;
 }
 
@@ -98,6 +142,12 @@ std::u16string WidenGbkToUtf16(std::string_view gbk) {
 }
 
 #else
+
+std::string NarrowUtf16ToGbk(std::u16string_view units);
+
+void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk) {
+  gbk += NarrowUtf16ToGbk(units);
+}
 
 std::string NarrowUtf16ToGbk(std::u16string_view units) {
   // The system would write a pair it cannot hold as two default characters;

@@ -13,6 +13,8 @@ namespace jichuan {
 // "?" (0x3F): a valid surrogate pair is one character, a lone surrogate is one
 // character. A zero unit stays a zero byte.
 std::string NarrowUtf16ToGbk(std::u16string_view units);
+// The same, appended to `gbk`.
+void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk);
 
 // GBK bytes to UTF-16 units, for display. Each byte that does not start a
 // valid GBK character becomes one U+FFFD; decoding goes on at the next byte.

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "search/code_page.h"
 #include "search/failure.h"
 
 namespace jichuan {
@@ -282,6 +283,57 @@ TEST(ConvertUtf8ToAnsiTest, OneBrokenByteKeepsTheRestOfAPage) {
   page += "<h3 class=\"t\">ok</h3>";
   EXPECT_EQ(ConvertUtf8ToAnsi(T(page)).Bytes(),
             "<h3 class=\"t\">\xC7\xE9\xB1\xA8</h3>?<h3 class=\"t\">ok</h3>");
+}
+
+// The model: the lenient decoder written out unit by unit, each character
+// narrowed on its own.
+std::string ModelConvertUtf8ToAnsi(const std::string& s) {
+  const auto at = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+  const auto cont = [&](size_t i) { return (at(i) & 0xC0) == 0x80; };
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned b = at(i);
+    std::u16string character;
+    if (b < 0x80) {
+      character = {static_cast<char16_t>(b)};
+      i += 1;
+    } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
+               ((b & 7) << 18 | (at(i + 1) & 0x3F) << 12) >= 0x10000 &&
+               ((b & 7) << 18 | (at(i + 1) & 0x3F) << 12) <= 0x10FFFF) {
+      character = u"\U0001F600";  // any character GBK cannot hold
+      i += 4;
+    } else if ((b & 0x20) && cont(i + 1) && cont(i + 2)) {
+      character = {
+          static_cast<char16_t>((b & 0x0F) << 12 | (at(i + 1) & 0x3F) << 6 | (at(i + 2) & 0x3F))};
+      i += 3;
+    } else if (!(b & 0x20) && cont(i + 1)) {
+      character = {static_cast<char16_t>((b & 0x1F) << 6 | (at(i + 1) & 0x3F))};
+      i += 2;
+    } else {
+      character = u"?";
+      i += 1;
+    }
+    out += NarrowUtf16ToGbk(character);
+  }
+  return out;
+}
+
+TEST(ConvertUtf8ToAnsiTest, AgreesWithModelOnRandomPages) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {
+      "情",   "报",   "\xF0\x9F\x98\x80", "\xE2\x82\xA9", "\xC3", "\xE4\xB8", "\x80",
+      "\xBF", "\xF5", "\xC0\x80",         "\xED\xA0\x80", "\0"s};
+  for (int round = 0; round < 3000; ++round) {
+    std::string page;
+    const int count = std::uniform_int_distribution<int>(0, 12)(random);
+    for (int i = 0; i < count; ++i) {
+      // ASCII gaps around 32 bytes are where the conversion splits its work.
+      page += std::string(std::uniform_int_distribution<size_t>(0, 40)(random), 'a');
+      page += pieces[random() % std::size(pieces)];
+    }
+    ASSERT_EQ(ConvertUtf8ToAnsi(T(page)).Bytes(), ModelConvertUtf8ToAnsi(page))
+        << testing::PrintToString(page);
+  }
 }
 
 TEST(ConvertUtf8ToAnsiTest, EverySingleByteAgreesWithModel) {
