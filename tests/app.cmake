@@ -28,10 +28,9 @@ jichuan_app_test(jichuan_program_test jichuan_program_test.cpp)
 add_dependencies(jichuan_program_test jichuan)
 target_compile_definitions(jichuan_program_test PRIVATE JICHUAN_PROGRAM="$<TARGET_FILE:jichuan>")
 
-# Needs the real nginx fixture of the fetch tests.
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/nginx_server.cpp)
-  jichuan_app_test(window_end_to_end_test window_end_to_end_test.cpp nginx_server.cpp)
-endif()
+# Against the real nginx of the fetch tests.
+jichuan_app_test(window_end_to_end_test window_end_to_end_test.cpp)
+target_link_libraries(window_end_to_end_test PRIVATE jichuan_nginx_server)
 
 # Not a test: draws docs/screenshot.png for scripts/screenshot.
 add_executable(jichuan_window_screenshot window_screenshot.cpp)
