@@ -2,6 +2,8 @@
 // conversion: one bulk iconv call from UTF-8 to CP936 over the same bytes.
 #include "search/byte_text.h"
 
+#include "bench/ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 
 namespace {
@@ -56,7 +57,7 @@ void BM_ConvertUtf8ToAnsi(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(jichuan::ConvertUtf8ToAnsi(page));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.View().size()));
 }
-BENCHMARK(BM_ConvertUtf8ToAnsi)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertUtf8ToAnsi)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_BulkIconvFloor(benchmark::State& state) {
   const std::string& page = PageFor(state);
@@ -84,41 +85,16 @@ void BM_BulkIconvFloor(benchmark::State& state) {
   iconv_close(cd);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
-BENCHMARK(BM_BulkIconvFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// Prints, per page, the ratio of the two mean times (target: at most 2).
-// Argument 0 is the result-like page, 1 the saved real pages.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      const bool real = name.ends_with("/1");
-      (name.find("Floor") != std::string::npos ? floor_ : convert_)[real] =
-          run.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (bool real : {false, true}) {
-      if (convert_.count(real) && floor_.count(real)) {
-        std::printf("%s: ConvertUtf8ToAnsi / bulk iconv floor = %.2f (target <= 2)\n",
-                    real ? "saved real pages" : "result-like page", convert_[real] / floor_[real]);
-      }
-    }
-  }
-
- private:
-  std::map<bool, double> convert_, floor_;
-};
+BENCHMARK(BM_BulkIconvFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  // Argument 0 is the result-like page, 1 the saved real pages.
+  return jichuan::bench::RunBenchmarksWithRatios(
+      argc, argv,
+      {{"result-like page: ConvertUtf8ToAnsi / bulk iconv floor", "BM_ConvertUtf8ToAnsi/0",
+        "BM_BulkIconvFloor/0", 2},
+       {"saved real pages: ConvertUtf8ToAnsi / bulk iconv floor", "BM_ConvertUtf8ToAnsi/1",
+        "BM_BulkIconvFloor/1", 2}});
 }

@@ -4,6 +4,8 @@
 // linearly (target: 4 MB at most 4.5 times 1 MB).
 #include "search/page_scan.h"
 
+#include "bench/ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,51 +180,19 @@ BENCHMARK(BM_Hostile<LeadRuns>)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5);
 
-// Prints, after the runs, the real page's ratio to the floor and each hostile
-// page's 4 MB / 1 MB ratio, on the least CPU time of each benchmark's
-// repetitions: other work on the machine then disturbs the figures least.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      std::string name = run.run_name.function_name;
-      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-      const double time = run.GetAdjustedCPUTime();
-      const auto [known, added] = times_.try_emplace(name, time);
-      if (!added) known->second = std::min(known->second, time);
-    }
+std::vector<jichuan::bench::Ratio> Ratios() {
+  std::vector<jichuan::bench::Ratio> ratios = {{"scan of a real page / memmem count of \"<h3 \"",
+                                                "BM_ScanRealPage", "BM_CountBlockStartsFloor", 5}};
+  for (const char* kind :
+       {"UnclosedBlocks", "ManyTags", "LeadRuns", "LessThanSigns", "NestedBlocks"}) {
+    const std::string name = std::string("Hostile/") + kind;
+    ratios.push_back({name + " 4 MB / 1 MB", name + "/4", name + "/1", 4.5});
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    PrintRatio("scan of a real page / memmem count of \"<h3 \"", "BM_ScanRealPage",
-               "BM_CountBlockStartsFloor", 5);
-    for (const char* kind :
-         {"UnclosedBlocks", "ManyTags", "LeadRuns", "LessThanSigns", "NestedBlocks"}) {
-      const std::string name = std::string("Hostile/") + kind;
-      PrintRatio(name + " 4 MB / 1 MB", name + "/4", name + "/1", 4.5);
-    }
-  }
-
- private:
-  void PrintRatio(const std::string& what, const std::string& numerator,
-                  const std::string& denominator, double target) {
-    const auto top = times_.find(numerator);
-    const auto bottom = times_.find(denominator);
-    if (top == times_.end() || bottom == times_.end() || bottom->second <= 0) return;
-    std::printf("%s = %.2f (target <= %.1f)\n", what.c_str(), top->second / bottom->second, target);
-  }
-
-  std::map<std::string, double> times_;
-};
+  return ratios;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return jichuan::bench::RunBenchmarksWithRatios(argc, argv, Ratios());
 }
