@@ -1,5 +1,7 @@
 #include "app/start_up_guard.h"
 
+#include <new>
+
 #include "app/error_display.h"
 #include "search/failure.h"
 
@@ -10,6 +12,8 @@ int RunStartUpGuarded(const std::function<void()>& start_up) {
     start_up();
   } catch (const Failure& failure) {
     ShowFailure(failure);
+  } catch (const std::bad_alloc&) {
+    ShowFailure(OutOfMemoryFailure());
   } catch (...) {
     ShowFailure(Failure(ByteText()));
   }

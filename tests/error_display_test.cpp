@@ -144,12 +144,14 @@ class ErrorDisplayTest : public QObject {
   }
 
   void StartUpGuardShowsFailuresAndExitsWithZero_data() {
-    QTest::addColumn<int>("thrown");  // 0 nothing, 1 a Failure, 2 an object of another class
+    // 0 nothing, 1 a Failure, 2 an object of another class, 3 exhausted memory
+    QTest::addColumn<int>("thrown");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<QByteArray>("shown");
     QTest::newRow("sockets library missing")
         << 1 << 1 << QByteArray("wsock32.dll could not be loaded.");
     QTest::newRow("not a failure: empty box") << 2 << 1 << QByteArray();
+    QTest::newRow("memory exhausted") << 3 << 1 << QByteArray("Out of memory.");
     QTest::newRow("normal end: no box") << 0 << 0 << QByteArray();
   }
   void StartUpGuardShowsFailuresAndExitsWithZero() {
@@ -160,6 +162,7 @@ class ErrorDisplayTest : public QObject {
     const int status = jichuan::RunStartUpGuarded([thrown] {
       if (thrown == 1) throw Failure("wsock32.dll could not be loaded.");
       if (thrown == 2) throw 42;
+      if (thrown == 3) throw std::bad_alloc();
     });
     QCOMPARE(status, 0);
     QCOMPARE(recorder.Boxes().size(), size_t(boxes));
