@@ -142,7 +142,7 @@ class WindowTest : public QObject {
     }
   }
 
-  void FontsFollowTheDesign_data() {
+  void EachControlHasItsFont_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("pixels");
     QTest::addColumn<bool>("underlined");
@@ -155,7 +155,7 @@ class WindowTest : public QObject {
     QTest::newRow("Label2") << "Label2" << 19 << true;
     QTest::newRow("Label3") << "Label3" << 19 << false;
   }
-  void FontsFollowTheDesign() {
+  void EachControlHasItsFont() {
     QFETCH(QString, name);
     QFETCH(int, pixels);
     QFETCH(bool, underlined);
