@@ -11,15 +11,18 @@
 #include <gtest/gtest.h>
 
 #include "fetch/fetch_failure.h"
+#include "tests/loopback_port.h"
 #include "tests/scripted_server.h"
 
 namespace jichuan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::LoopbackAddress;
 using testing::Reply;
 using testing::ScriptedReply;
 using testing::ScriptedServer;
+using testing::UnusedLoopbackPort;
 
 constexpr char kUserAgentLine[] =
     "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "
@@ -268,24 +271,15 @@ TEST(HttpClientBounds, ConnectEndsAtTheConnectBound) {
   }
   HttpClient client;
   client.Bounds().connect = 300ms;
-  ExpectSocketFailure(client, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
-                      10060);
+  ExpectSocketFailure(client, LoopbackAddress(ntohs(address.sin_port), "/"), 10060);
   for (int fd : fillers) close(fd);
   close(listener);
 }
 
 TEST(HttpClientConnection, RefusedOnAClosedPort) {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);  // nothing listens on the port now
   HttpClient client;
   try {
-    Fetch(client, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/s");
+    Fetch(client, LoopbackAddress(UnusedLoopbackPort(), "/s"));
     ADD_FAILURE() << "no failure";
   } catch (const SocketFailure& failure) {
     EXPECT_EQ(failure.Message(), ByteText("Socket Error # 10061\r\nConnection refused."));

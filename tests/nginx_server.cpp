@@ -1,5 +1,7 @@
 #include "tests/nginx_server.h"
 
+#include "tests/loopback_port.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -30,20 +32,6 @@ std::string NginxBinary() {
     if (access(path, X_OK) == 0) return path;
   }
   return {};
-}
-
-// A port nobody listens on right now; nginx takes it a moment later, and a
-// lost race is retried with another port.
-uint16_t FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 bool Connects(uint16_t port) {
@@ -146,7 +134,7 @@ void NginxServer::WriteFile(const std::string& relative_path, const std::string&
 }
 
 bool NginxServer::TryStart(const std::string& server_directives) {
-  port_ = FreeLoopbackPort();
+  port_ = UnusedLoopbackPort();  // a lost race is retried with another port
   const std::filesystem::path config_path = dir_ / "nginx.conf";
   std::ofstream(config_path) << Config(dir_, root_, port_, server_directives);
 
