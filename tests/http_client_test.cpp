@@ -311,6 +311,11 @@ class HttpClientNoDescriptors : public ::testing::TestWithParam<int> {};
 }
 
 TEST_P(HttpClientNoDescriptors, CannotAllocateSocket) {
+#ifdef JICHUAN_SANITIZED
+  // The sanitizers' runtime opens descriptors of its own to check memory, and
+  // reports false faults when there are none to be had.
+  GTEST_SKIP() << "not meaningful under the sanitizers";
+#endif
   EXPECT_EXIT(FetchWithDescriptorsToSpare(GetParam()), ::testing::ExitedWithCode(0), "");
 }
 
