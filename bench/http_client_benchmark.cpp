@@ -16,7 +16,7 @@
 namespace jichuan {
 namespace {
 
-using testing::NginxServer;
+using test_support::NginxServer;
 
 constexpr std::size_t kPageSize = 1 << 20;
 

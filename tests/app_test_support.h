@@ -15,7 +15,7 @@
 #include "app/url_opener.h"
 #include "search/byte_text.h"
 
-namespace jichuan::testing {
+namespace jichuan::test_support {
 
 inline ByteText Bytes(const QByteArray& bytes) {
   return ByteText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -69,7 +69,7 @@ class OpenerRecorder {
   UrlOpenerFunction previous_;
 };
 
-}  // namespace jichuan::testing
+}  // namespace jichuan::test_support
 
 // A Qt Test main that runs `TestClass` under the program's own application
 // object, so failures escaping handlers reach the error display as they do in

@@ -2,8 +2,8 @@
 
 #include "tests/app_test_support.h"
 
-using jichuan::testing::Bytes;
-using jichuan::testing::ToQByteArray;
+using jichuan::test_support::Bytes;
+using jichuan::test_support::ToQByteArray;
 
 class ApplicationTitleTest : public QObject {
   Q_OBJECT

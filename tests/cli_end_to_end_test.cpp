@@ -22,8 +22,7 @@ namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
-// The fixture lives in jichuan::testing, which hides GoogleTest's ::testing here.
-using jichuan::testing::NginxServer;
+using jichuan::test_support::NginxServer;
 
 const fs::path kSamplePage = fs::path(JICHUAN_SOURCE_DIR) / "samples" / "sample-page.html";
 

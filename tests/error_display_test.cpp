@@ -11,9 +11,9 @@
 
 using jichuan::ByteText;
 using jichuan::Failure;
-using jichuan::testing::Bytes;
-using jichuan::testing::ErrorBoxRecorder;
-using jichuan::testing::ToQByteArray;
+using jichuan::test_support::Bytes;
+using jichuan::test_support::ErrorBoxRecorder;
+using jichuan::test_support::ToQByteArray;
 
 namespace {
 
@@ -113,9 +113,9 @@ class ErrorDisplayTest : public QObject {
     QPushButton* button = ThrowingButton(window, Failure("404 Not Found"));
     window.show();
     QTest::mouseClick(button, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QTest::mouseClick(button, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{2});
     QCOMPARE(ToQByteArray(boxes.Boxes()[1].text), QByteArray("404 Not Found."));
     QCOMPARE(ToQByteArray(boxes.Boxes()[1].caption), kTitle);
@@ -128,7 +128,7 @@ class ErrorDisplayTest : public QObject {
     QPushButton* button = ThrowingButton(window, jichuan::SilentFailure());
     window.show();
     QTest::mouseClick(button, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QVERIFY(boxes.Boxes().empty());
   }
 
@@ -138,7 +138,7 @@ class ErrorDisplayTest : public QObject {
     QPushButton* button = ThrowingButton(window, std::bad_alloc());
     window.show();
     QTest::mouseClick(button, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), QByteArray("Out of memory."));
   }

@@ -21,7 +21,7 @@
 namespace jichuan {
 namespace {
 
-using testing::NginxServer;
+using test_support::NginxServer;
 
 // "/s" is the page with its length; "/chunked" is the same page through a
 // substitution that never matches, which makes nginx drop the length and send

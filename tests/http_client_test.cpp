@@ -18,11 +18,11 @@ namespace jichuan {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackAddress;
-using testing::Reply;
-using testing::ScriptedReply;
-using testing::ScriptedServer;
-using testing::UnusedLoopbackPort;
+using test_support::LoopbackAddress;
+using test_support::Reply;
+using test_support::ScriptedReply;
+using test_support::ScriptedServer;
+using test_support::UnusedLoopbackPort;
 
 constexpr char kUserAgentLine[] =
     "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "

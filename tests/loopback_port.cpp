@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace jichuan::testing {
+namespace jichuan::test_support {
 
 uint16_t UnusedLoopbackPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -23,4 +23,4 @@ std::string LoopbackAddress(uint16_t port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
-}  // namespace jichuan::testing
+}  // namespace jichuan::test_support

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace jichuan::testing {
+namespace jichuan::test_support {
 
 // A port of 127.0.0.1 that nothing listens on right now. Another process may
 // take it a moment later; a caller that binds it must retry on a lost race.
@@ -13,4 +13,4 @@ uint16_t UnusedLoopbackPort();
 // "http://127.0.0.1:PORT" followed by `path`.
 std::string LoopbackAddress(uint16_t port, const std::string& path);
 
-}  // namespace jichuan::testing
+}  // namespace jichuan::test_support

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace jichuan::testing {
+namespace jichuan::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -183,4 +183,4 @@ std::string NginxServer::ErrorLog() const {
   return text.str();
 }
 
-}  // namespace jichuan::testing
+}  // namespace jichuan::test_support

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace jichuan::testing {
+namespace jichuan::test_support {
 
 class NginxServer {
  public:
@@ -46,4 +46,4 @@ class NginxServer {
   pid_t pid_ = -1;
 };
 
-}  // namespace jichuan::testing
+}  // namespace jichuan::test_support

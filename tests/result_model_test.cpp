@@ -51,10 +51,10 @@ class ResultModelTest : public QObject {
     QFETCH(QByteArray, gbk);
     QFETCH(QString, shown);
     ResultModel model;
-    model.AppendRow(jichuan::testing::Bytes(gbk), jichuan::testing::Bytes(gbk));
+    model.AppendRow(jichuan::test_support::Bytes(gbk), jichuan::test_support::Bytes(gbk));
     QCOMPARE(Cell(model, 0, 0), shown);
     QCOMPARE(Cell(model, 0, 1), shown);
-    QCOMPARE(model.Row(0).url, jichuan::testing::Bytes(gbk));  // the bytes themselves stay
+    QCOMPARE(model.Row(0).url, jichuan::test_support::Bytes(gbk));  // the bytes themselves stay
   }
 };
 

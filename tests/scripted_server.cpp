@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace jichuan::testing {
+namespace jichuan::test_support {
 
 struct ScriptedServer::Connection {
   int fd = -1;
@@ -154,4 +154,4 @@ bool ScriptedServer::WaitClientClosed(int index, std::chrono::milliseconds timeo
   });
 }
 
-}  // namespace jichuan::testing
+}  // namespace jichuan::test_support

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace jichuan::testing {
+namespace jichuan::test_support {
 
 struct ScriptedReply {
   // Sent in turn, with `pause` before every piece but the first.
@@ -64,4 +64,4 @@ class ScriptedServer {
   std::thread acceptor_;
 };
 
-}  // namespace jichuan::testing
+}  // namespace jichuan::test_support

@@ -2,9 +2,9 @@
 
 #include "tests/app_test_support.h"
 
-using jichuan::testing::Bytes;
-using jichuan::testing::OpenerRecorder;
-using jichuan::testing::ToQByteArray;
+using jichuan::test_support::Bytes;
+using jichuan::test_support::OpenerRecorder;
+using jichuan::test_support::ToQByteArray;
 
 class UrlOpenerTest : public QObject {
   Q_OBJECT

@@ -7,9 +7,9 @@
 #include "tests/nginx_server.h"
 
 using jichuan::ByteText;
-using jichuan::testing::ErrorBoxRecorder;
-using jichuan::testing::NginxServer;
-using jichuan::testing::ToQByteArray;
+using jichuan::test_support::ErrorBoxRecorder;
+using jichuan::test_support::NginxServer;
+using jichuan::test_support::ToQByteArray;
 
 namespace {
 
@@ -57,7 +57,7 @@ class WindowEndToEndTest : public QObject {
     auto form = FormSearchingAt("/s?ie=gbk&wd=");
     form->lvResult->Rows().AppendRow("old", "http://old");
     QTest::mouseClick(form->Button1, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QVERIFY(boxes.Boxes().empty());
     QCOMPARE(form->lvResult->Rows().rowCount(), 2);
     QCOMPARE(Cell(*form, 0, 0), QStringLiteral("第一条 西昌"));
@@ -70,7 +70,7 @@ class WindowEndToEndTest : public QObject {
     auto form = FormSearchingAt("/missing?ie=gbk&wd=");
     form->lvResult->Rows().AppendRow("old", "http://old");
     QTest::mouseClick(form->Button1, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), QByteArray("404 Not Found."));
     QCOMPARE(form->lvResult->Rows().rowCount(), 0);

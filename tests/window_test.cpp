@@ -13,10 +13,10 @@
 #include "tests/app_test_support.h"
 
 using jichuan::ByteText;
-using jichuan::testing::Bytes;
-using jichuan::testing::ErrorBoxRecorder;
-using jichuan::testing::OpenerRecorder;
-using jichuan::testing::ToQByteArray;
+using jichuan::test_support::Bytes;
+using jichuan::test_support::ErrorBoxRecorder;
+using jichuan::test_support::OpenerRecorder;
+using jichuan::test_support::ToQByteArray;
 
 namespace {
 
@@ -189,7 +189,7 @@ class WindowTest : public QObject {
                                          form_->Button1};
     for (QWidget* next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      jichuan::testing::RunHandlers();
+      jichuan::test_support::RunHandlers();
       QCOMPARE(QApplication::focusWidget(), next);
     }
   }
@@ -220,7 +220,7 @@ class WindowTest : public QObject {
     auto* target = form_->findChild<QWidget*>(focused);
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key));
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(int(fetch_.addresses.size()), searches);
     QVERIFY(form_->isVisible());
     QVERIFY(opener.Opened().empty());
@@ -254,7 +254,7 @@ class WindowTest : public QObject {
     ShowWithRows({{"old", "http://old"}});
     form_->ledKeyword->setText(QStringLiteral("  西昌 a+b "));
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(fetch_.addresses.size(), size_t{1});
     QCOMPARE(ToQByteArray(fetch_.addresses[0]),
              ToQByteArray(kTestPrefix) + Gbk("西昌") + "%20a%2Bb");
@@ -271,7 +271,7 @@ class WindowTest : public QObject {
     ShowWithRows({{"old", "http://old"}});
     form_->ledKeyword->setText(QStringLiteral(" \t "));
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QVERIFY(fetch_.addresses.empty());
     QCOMPARE(form_->lvResult->Rows().rowCount(), 1);
   }
@@ -294,7 +294,7 @@ class WindowTest : public QObject {
     form_->ledKeyword->setText(QStringLiteral(" 西昌 "));
     fetch_.failure = Bytes(message);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), shown);
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].caption), QByteArray("window_test"));
@@ -303,7 +303,7 @@ class WindowTest : public QObject {
     // The window is usable at once: the next press runs a new search.
     fetch_.failure.reset();
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(fetch_.addresses.size(), size_t{2});
     QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
   }
@@ -337,7 +337,7 @@ class WindowTest : public QObject {
     QWidget* viewport = form_->lvResult->viewport();
     const QPoint place = clicked >= 0 ? RowCentre(clicked) : QPoint(20, viewport->height() - 5);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, place);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QByteArrayList seen;
     for (const ByteText& address : opener.Opened()) seen << ToQByteArray(address);
     QCOMPARE(seen, opened);
@@ -348,9 +348,9 @@ class WindowTest : public QObject {
     ShowWithRows({{"zero", "http://example.com/0"}});
     form_->lvResult->selectRow(0);
     QTest::mouseDClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(0));
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QTest::mouseDClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(0));
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(opener.Opened().size(), size_t{2});
   }
 
@@ -358,12 +358,12 @@ class WindowTest : public QObject {
     OpenerRecorder opener;
     ShowWithRows();
     QTest::mouseClick(form_->Label1, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QTest::mouseClick(form_->Label3, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QVERIFY(opener.Opened().empty());
     QTest::mouseClick(form_->Label2, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(opener.Opened().size(), size_t{1});
     QCOMPARE(ToQByteArray(opener.Opened()[0]),
              QByteArray("http://") + jichuan::MakerHost().toLatin1());
@@ -375,15 +375,15 @@ class WindowTest : public QObject {
     QLabel* link = form_->Label2;
     QTest::mousePress(link, Qt::LeftButton);
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(link->width() + 5, 3));
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QVERIFY(opener.Opened().empty());
     // A double-click arrives as press, release, double-click, release.
     QTest::mouseClick(link, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QTest::mouseDClick(link, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QTest::mouseRelease(link, Qt::LeftButton);
-    jichuan::testing::RunHandlers();
+    jichuan::test_support::RunHandlers();
     QCOMPARE(opener.Opened().size(), size_t{1});
   }
 };
