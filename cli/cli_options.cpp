@@ -25,12 +25,14 @@ constexpr std::string_view kHelpText =
     "  --encoding ENC    utf-8 (default) or gbk, the bytes as held (tsv and csv only)\n"
     "  --engine PREFIX   search address before the keyword, such as "
     "http://127.0.0.1:8080/s?ie=gbk&wd=\n"
+    "                    (a port is a number from 1 to 65535, followed by \"/\")\n"
     "  --timeout SECONDS bound on connecting and on a read that receives nothing\n"
     "  --save-page FILE  keep the fetched page body, byte for byte, when the fetch succeeds\n"
     "  --help            show this text\n"
-    "TSV writes backslash, tab, LF, CR and the zero byte as \\\\ \\t \\n \\r \\0; CSV follows "
-    "RFC 4180\n"
-    "with the header title,url; JSON is always UTF-8.\n"
+    "TSV writes backslash, tab, LF, CR and the zero byte as \\\\ \\t \\n \\r \\0; with --encoding "
+    "gbk a\n"
+    "backslash that is the second byte of a double-byte character belongs to that character and\n"
+    "is written as it is. CSV follows RFC 4180 with the header title,url; JSON is always UTF-8.\n"
     "Exit status: 0 done, 1 the search failed, 2 wrong usage.\n";
 
 // Every option but --help takes a value.
@@ -72,6 +74,48 @@ std::string NonEmpty(std::string_view name, std::string_view value) {
   return std::string(value);
 }
 
+// The port text of an address as the fetch reads it: after the first ":" of
+// the host part, which runs from after "://" (or from the start) to the first
+// "/" or "\\" (the fetch turns a lone backslash into "/"). Nothing when the
+// host part has no ":"; `runs_on` tells whether the prefix ends there, so that
+// the keyword would be read as more of the port.
+struct PortText {
+  std::string_view text;
+  bool runs_on = false;
+};
+
+std::optional<PortText> FindPortText(std::string_view address) {
+  const size_t scheme_end = address.find("://");
+  const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const size_t host_end = std::min(address.find_first_of("/\\", host_start), address.size());
+  const std::string_view host_part = address.substr(host_start, host_end - host_start);
+  const size_t colon = host_part.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  return PortText{host_part.substr(colon + 1), host_end == address.size()};
+}
+
+bool IsPortNumber(std::string_view text) {
+  unsigned port = 0;
+  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  return !text.empty() && error == std::errc() && stop == text.data() + text.size() && port >= 1 &&
+         port <= 65535;
+}
+
+// The fetch would send an address with an unreadable port to port 80 instead.
+std::string EnginePrefix(std::string_view value) {
+  std::string prefix = NonEmpty("--engine", value);
+  const std::optional<PortText> port = FindPortText(prefix);
+  if (!port) return prefix;
+  if (!IsPortNumber(port->text)) {
+    Refuse("--engine \"" + prefix + "\": the port must be a number from 1 to 65535, not \"" +
+           std::string(port->text) + "\"");
+  }
+  if (port->runs_on) {
+    Refuse("--engine \"" + prefix + "\": a \"/\" must follow the port, or the KEYWORD joins it");
+  }
+  return prefix;
+}
+
 void ApplyOption(CliOptions& options, std::string_view name, std::string_view value) {
   if (name == "--page") {
     options.page_path = NonEmpty(name, value);
@@ -80,7 +124,7 @@ void ApplyOption(CliOptions& options, std::string_view name, std::string_view va
   } else if (name == "--encoding") {
     options.encoding = ParseEncoding(value);
   } else if (name == "--engine") {
-    options.engine_prefix = NonEmpty(name, value);
+    options.engine_prefix = EnginePrefix(value);
   } else if (name == "--timeout") {
     options.timeout = ParseTimeout(value);
   } else {

@@ -25,9 +25,17 @@ TEST(CliOptionsTest, DefaultsForAKeyword) {
 }
 
 struct KeywordCase {
+  std::string name;
   std::vector<std::string_view> args;
   std::string keyword;
 };
+
+void PrintTo(const KeywordCase& c, std::ostream* os) { *os << c.name; }
+
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
 
 class CliKeywordTest : public testing::TestWithParam<KeywordCase> {};
 
@@ -35,14 +43,17 @@ TEST_P(CliKeywordTest, JoinsKeywordWordsWithSingleBlanks) {
   EXPECT_EQ(Parse(GetParam().args).keyword_utf8, GetParam().keyword);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, CliKeywordTest,
-                         testing::Values(KeywordCase{{"a", "b", "c"}, "a b c"},
-                                         // Words keep their own blanks; the run trims the whole.
-                                         KeywordCase{{" a ", "b"}, " a  b"},
-                                         KeywordCase{{"a", "--format", "csv", "b"}, "a b"},
-                                         KeywordCase{{"--", "--format", "-x"}, "--format -x"},
-                                         KeywordCase{{"-"}, "-"}, KeywordCase{{"", ""}, " "},
-                                         KeywordCase{{"100%", "(x)", "a+b"}, "100% (x) a+b"}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, CliKeywordTest,
+    testing::Values(KeywordCase{"ThreeWords", {"a", "b", "c"}, "a b c"},
+                    // Words keep their own blanks; the run trims the whole.
+                    KeywordCase{"WordsKeepTheirBlanks", {" a ", "b"}, " a  b"},
+                    KeywordCase{"OptionsBetweenWords", {"a", "--format", "csv", "b"}, "a b"},
+                    KeywordCase{"DoubleDashEndsOptions", {"--", "--format", "-x"}, "--format -x"},
+                    KeywordCase{"LoneDashIsAWord", {"-"}, "-"},
+                    KeywordCase{"EmptyWords", {"", ""}, " "},
+                    KeywordCase{"ReservedBytes", {"100%", "(x)", "a+b"}, "100% (x) a+b"}),
+    CaseName<KeywordCase>);
 
 TEST(CliOptionsTest, ReadsEveryOptionInBothForms) {
   CliOptions spaced = Parse({"--format", "json", "--encoding", "gbk", "--engine",
@@ -94,10 +105,20 @@ TEST(CliOptionsTest, HelpWinsWhereverItStands) {
   EXPECT_TRUE(Parse({"kw", "--help", "--bogus"}).help);
 }
 
+TEST(CliOptionsTest, HelpNamesEveryOption) {
+  for (std::string_view option :
+       {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--help"}) {
+    EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
+  }
+}
+
 struct UsageCase {
+  std::string name;
   std::vector<std::string_view> args;
   std::string message_part;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 class CliUsageTest : public testing::TestWithParam<UsageCase> {};
 
@@ -113,32 +134,90 @@ TEST_P(CliUsageTest, RefusesWithAMessageNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CliUsageTest,
-    testing::Values(UsageCase{{}, "a KEYWORD or --page is needed"},
-                    UsageCase{{"--format", "csv"}, "a KEYWORD or --page is needed"},
-                    UsageCase{{"--frmat", "csv", "k"}, "unknown option --frmat"},
-                    UsageCase{{"-x", "k"}, "unknown option -x"},
-                    UsageCase{{"--help=yes"}, "unknown option --help"},
-                    UsageCase{{"k", "--format"}, "--format needs a value"},
-                    UsageCase{{"k", "--format", "xml"},
-                              "--format takes tsv, csv or json, not \"xml\""},
-                    UsageCase{{"k", "--format", "TSV"}, "not \"TSV\""},
-                    UsageCase{{"k", "--encoding", "latin1"}, "--encoding takes utf-8 or gbk"},
-                    UsageCase{{"k", "--timeout", "0"}, "--timeout takes"},
-                    UsageCase{{"k", "--timeout", "-1"}, "--timeout takes"},
-                    UsageCase{{"k", "--timeout", "1s"}, "--timeout takes"},
-                    UsageCase{{"k", "--timeout", ""}, "--timeout takes"},
-                    UsageCase{{"k", "--timeout", "nan"}, "--timeout takes"},
-                    UsageCase{{"k", "--timeout", "1e3"}, "--timeout takes"},
-                    UsageCase{{"k", "--timeout", "86401"}, "--timeout takes"},
-                    UsageCase{{"k", "--engine="}, "--engine takes a non-empty value"},
-                    UsageCase{{"k", "--save-page", ""}, "--save-page takes a non-empty value"},
-                    UsageCase{{"--page", ""}, "--page takes a non-empty value"},
-                    UsageCase{{"k", "--format", "csv", "--format=json"}, "--format is given twice"},
-                    UsageCase{{"--page", "p.html", "k"}, "--page takes no KEYWORD"},
-                    UsageCase{{"--page", "p.html", ""}, "--page takes no KEYWORD"},
-                    UsageCase{{"--page", "p.html", "--engine", "http://h/s?wd="}, "need a search"},
-                    UsageCase{{"--page", "p.html", "--timeout", "3"}, "need a search"},
-                    UsageCase{{"--page", "p.html", "--save-page", "s.html"}, "need a search"}));
+    testing::Values(
+        UsageCase{"Nothing", {}, "a KEYWORD or --page is needed"},
+        UsageCase{"OnlyOptions", {"--format", "csv"}, "a KEYWORD or --page is needed"},
+        UsageCase{"MisspeltOption", {"--frmat", "csv", "k"}, "unknown option --frmat"},
+        UsageCase{"ShortOption", {"-x", "k"}, "unknown option -x"},
+        UsageCase{"HelpWithValue", {"--help=yes"}, "unknown option --help"},
+        UsageCase{"MissingValue", {"k", "--format"}, "--format needs a value"},
+        UsageCase{"UnknownFormat",
+                  {"k", "--format", "xml"},
+                  "--format takes tsv, csv or json, not \"xml\""},
+        UsageCase{"FormatInCapitals", {"k", "--format", "TSV"}, "not \"TSV\""},
+        UsageCase{
+            "UnknownEncoding", {"k", "--encoding", "latin1"}, "--encoding takes utf-8 or gbk"},
+        UsageCase{"ZeroTimeout", {"k", "--timeout", "0"}, "--timeout takes"},
+        UsageCase{"NegativeTimeout", {"k", "--timeout", "-1"}, "--timeout takes"},
+        UsageCase{"TimeoutWithUnit", {"k", "--timeout", "1s"}, "--timeout takes"},
+        UsageCase{"EmptyTimeout", {"k", "--timeout", ""}, "--timeout takes"},
+        UsageCase{"NanTimeout", {"k", "--timeout", "nan"}, "--timeout takes"},
+        UsageCase{"ExponentTimeout", {"k", "--timeout", "1e3"}, "--timeout takes"},
+        UsageCase{"TimeoutOverADay", {"k", "--timeout", "86401"}, "--timeout takes"},
+        UsageCase{"EmptyEngine", {"k", "--engine="}, "--engine takes a non-empty value"},
+        UsageCase{"EmptySavePage", {"k", "--save-page", ""}, "--save-page takes a non-empty value"},
+        UsageCase{"EmptyPage", {"--page", ""}, "--page takes a non-empty value"},
+        UsageCase{
+            "RepeatedOption", {"k", "--format", "csv", "--format=json"}, "--format is given twice"},
+        UsageCase{"PageWithKeyword", {"--page", "p.html", "k"}, "--page takes no KEYWORD"},
+        UsageCase{"PageWithEmptyKeyword", {"--page", "p.html", ""}, "--page takes no KEYWORD"},
+        UsageCase{
+            "PageWithEngine", {"--page", "p.html", "--engine", "http://h/s?wd="}, "need a search"},
+        UsageCase{"PageWithTimeout", {"--page", "p.html", "--timeout", "3"}, "need a search"},
+        UsageCase{
+            "PageWithSavePage", {"--page", "p.html", "--save-page", "s.html"}, "need a search"}),
+    CaseName<UsageCase>);
+
+// An address whose port does not read as 1 to 65535 would go to port 80.
+INSTANTIATE_TEST_SUITE_P(
+    EnginePorts, CliUsageTest,
+    testing::Values(
+        UsageCase{"PortZero",
+                  {"k", "--engine", "http://127.0.0.1:0/s?wd="},
+                  "--engine \"http://127.0.0.1:0/s?wd=\": the port must be a number from 1 to "
+                  "65535, not \"0\""},
+        UsageCase{"PortAboveRange", {"k", "--engine=http://h:65536/s?wd="}, "not \"65536\""},
+        UsageCase{"PortFarAboveRange",
+                  {"k", "--engine=http://h:99999999999999999999/s"},
+                  "not \"99999999999999999999\""},
+        UsageCase{"PortWithLetter", {"k", "--engine", "http://h:8o8o/s?wd="}, "not \"8o8o\""},
+        UsageCase{"EmptyPort", {"k", "--engine", "http://h:/s?wd="}, "not \"\""},
+        UsageCase{"PortWithSign", {"k", "--engine", "http://h:+80/s?wd="}, "not \"+80\""},
+        UsageCase{"NegativePort", {"k", "--engine", "http://h:-1/s?wd="}, "not \"-1\""},
+        UsageCase{"PortWithBlank", {"k", "--engine", "http://h: 80/s?wd="}, "not \" 80\""},
+        UsageCase{"TwoColons", {"k", "--engine", "http://h:80:81/s?wd="}, "not \"80:81\""},
+        // A backslash ends the host part as a slash does.
+        UsageCase{"PortBeforeBackslash", {"k", "--engine", "http://h:0\\s?wd="}, "not \"0\""},
+        UsageCase{"PortWithoutScheme", {"k", "--engine", "h:x/s?wd="}, "not \"x\""},
+        UsageCase{"PortEndsThePrefix",
+                  {"k", "--engine", "http://127.0.0.1:8080"},
+                  "a \"/\" must follow the port, or the KEYWORD joins it"}),
+    CaseName<UsageCase>);
+
+struct EngineCase {
+  std::string name;
+  std::string_view prefix;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+
+class CliEngineTest : public testing::TestWithParam<EngineCase> {};
+
+TEST_P(CliEngineTest, KeepsTheAddressAsGiven) {
+  EXPECT_EQ(Parse({"--engine", GetParam().prefix, "k"}).engine_prefix, GetParam().prefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, CliEngineTest,
+    testing::Values(EngineCase{"NoPort", "http://www.baidu.com/s?ie=gbk&wd="},
+                    EngineCase{"LowestPort", "http://127.0.0.1:1/s?wd="},
+                    EngineCase{"HighestPort", "http://127.0.0.1:65535/s?wd="},
+                    EngineCase{"LeadingZeros", "http://127.0.0.1:08080/s?wd="},
+                    // Only the host part counts: a ":" in the query is no port.
+                    EngineCase{"ColonInQuery", "http://h/s?t=1:2&wd="},
+                    EngineCase{"PortBeforeBackslash", "http://h:8080\\s?wd="},
+                    EngineCase{"HostOnly", "http://h"}),
+    CaseName<EngineCase>);
 
 }  // namespace
 }  // namespace jichuan
