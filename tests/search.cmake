@@ -9,3 +9,6 @@ jichuan_test(page_scan_test
   SOURCES page_scan_test.cpp page_scan_reference.cpp
   LIBS jichuan_search)
 # ---- end of search run and result page scan ----
+
+# Signs of the engine's verification page.
+jichuan_test(verification_marks_test SOURCES verification_marks_test.cpp LIBS jichuan_search)

@@ -1,0 +1,81 @@
+#include "search/verification_marks.h"
+
+#include <algorithm>
+#include <array>
+
+#include "search/code_page.h"
+
+namespace jichuan {
+namespace {
+
+constexpr std::string_view kVerificationHost = "wappass.baidu.com";
+constexpr std::string_view kCaptchaPath = "/static/captcha/";
+constexpr std::string_view kVerificationTitle = "百度安全验证";
+
+// Texts that only the verification page carries: its form's script, served
+// from the verification host, and the captcha images' path.
+constexpr std::array<std::string_view, 2> kPageMarkers = {
+    "wappass.baidu.com/static/machine/",
+    kCaptchaPath,
+};
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimmedBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The text between the first "<title>" and the "</title>" after it.
+std::optional<std::string_view> TitleText(std::string_view page) {
+  constexpr std::string_view kOpen = "<title>";
+  const size_t open = page.find(kOpen);
+  if (open == std::string_view::npos) return std::nullopt;
+  const size_t start = open + kOpen.size();
+  const size_t close = page.find("</title>", start);
+  if (close == std::string_view::npos) return std::nullopt;
+  return page.substr(start, close - start);
+}
+
+}  // namespace
+
+std::optional<VerificationMark> FindVerificationRedirect(const ByteText& location) {
+  const std::string_view text = location.View();
+  const size_t scheme_end = text.find("://");
+  const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const size_t host_end = std::min(text.find_first_of("/:?#", host_start), text.size());
+  const std::string_view host = text.substr(host_start, host_end - host_start);
+  const std::string_view path = text.substr(host_end);
+  if (EqualsIgnoringCase(host, kVerificationHost) ||
+      path.substr(0, path.find_first_of("?#")).find(kCaptchaPath) != std::string_view::npos) {
+    return VerificationMark{"Location", location};
+  }
+  return std::nullopt;
+}
+
+std::optional<VerificationMark> FindVerificationPage(std::string_view utf8_body) {
+  if (utf8_body.find("<h3 ") != std::string_view::npos) return std::nullopt;
+  const std::optional<std::string_view> title = TitleText(utf8_body);
+  if (title && TrimmedBlanks(*title) == kVerificationTitle) {
+    return VerificationMark{"page title", ByteText(Utf8ToGbk(kVerificationTitle))};
+  }
+  for (std::string_view marker : kPageMarkers) {
+    if (utf8_body.find(marker) != std::string_view::npos) {
+      return VerificationMark{"page marker", ByteText(marker)};
+    }
+  }
+  return std::nullopt;
+}
+
+VerificationPageFailure::VerificationPageFailure(VerificationMark mark)
+    : Failure(ByteText(Utf8ToGbk("百度返回了安全验证页面，没有取得搜索结果。请稍后再试。"))),
+      mark_(std::move(mark)) {}
+
+}  // namespace jichuan
