@@ -49,13 +49,16 @@ RequestTarget SplitAddress(const ByteText& address) {
   return request;
 }
 
-ByteText BuildRequestHead(const RequestTarget& request) {
+std::string_view DefaultUserAgent() { return kUserAgent; }
+
+ByteText BuildRequestHead(const RequestTarget& request, std::string_view user_agent) {
   std::string head;
-  head.reserve(request.target.Bytes().size() + request.host.Bytes().size() + 160);
+  head.reserve(request.target.Bytes().size() + request.host.Bytes().size() + user_agent.size() +
+               80);
   head.append("GET ").append(request.target.View()).append(" HTTP/1.1\r\n");
   head.append("Host: ").append(request.host.View()).append("\r\n");
   head.append("Accept: ").append(kAccept).append("\r\n");
-  head.append("User-Agent: ").append(kUserAgent).append("\r\n");
+  head.append("User-Agent: ").append(user_agent).append("\r\n");
   head.append("\r\n");
   return ByteText(std::move(head));
 }

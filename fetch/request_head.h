@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "search/byte_text.h"
 
@@ -25,8 +26,14 @@ ByteText TurnBackslashes(const ByteText& address);
 // Nothing is percent-encoded or decoded.
 RequestTarget SplitAddress(const ByteText& address);
 
+// The User-Agent value of every request unless a caller names another:
+// "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)".
+std::string_view DefaultUserAgent();
+
 // The request head, five lines ended by CR LF: "GET target HTTP/1.1", Host,
-// Accept, User-Agent and the empty line. Bytes from 0x80 up go out raw.
-ByteText BuildRequestHead(const RequestTarget& request);
+// Accept, User-Agent (with `user_agent` as its value) and the empty line.
+// Bytes from 0x80 up go out raw.
+ByteText BuildRequestHead(const RequestTarget& request,
+                          std::string_view user_agent = DefaultUserAgent());
 
 }  // namespace jichuan

@@ -66,5 +66,14 @@ TEST(BuildRequestHead, ExactlyFiveLines) {
                            "\r\n"));
 }
 
+TEST(BuildRequestHead, NamedUserAgentReplacesOnlyThatValue) {
+  const ByteText head = BuildRequestHead({"h", 80, "/s"}, "jichuan-test/1.0 (analyst)");
+  EXPECT_EQ(head, ByteText("GET /s HTTP/1.1\r\n"
+                           "Host: h\r\n"
+                           "Accept: text/html, */*\r\n"
+                           "User-Agent: jichuan-test/1.0 (analyst)\r\n"
+                           "\r\n"));
+}
+
 }  // namespace
 }  // namespace jichuan
