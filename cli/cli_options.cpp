@@ -74,24 +74,27 @@ std::string NonEmpty(std::string_view name, std::string_view value) {
   return std::string(value);
 }
 
-// The port text of an address as the fetch reads it: after the first ":" of
-// the host part, which runs from after "://" (or from the start) to the first
-// "/" or "\\" (the fetch turns a lone backslash into "/"). Nothing when the
-// host part has no ":"; `runs_on` tells whether the prefix ends there, so that
-// the keyword would be read as more of the port.
+// The port text of an address as the fetch reads it, after it has turned each
+// backslash into "/" (a UTF-8 address has no double-byte character to spare):
+// after the first ":" of the host part, which runs from after "://" (or from
+// the start) to the next "/". Nothing when the host part has no ":";
+// `runs_on` tells whether the prefix ends there, so that the keyword would be
+// read as more of the port.
 struct PortText {
-  std::string_view text;
+  std::string text;
   bool runs_on = false;
 };
 
-std::optional<PortText> FindPortText(std::string_view address) {
+std::optional<PortText> FindPortText(std::string address) {
+  std::ranges::replace(address, '\\', '/');
   const size_t scheme_end = address.find("://");
-  const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const size_t host_end = std::min(address.find_first_of("/\\", host_start), address.size());
-  const std::string_view host_part = address.substr(host_start, host_end - host_start);
+  const size_t host_start = scheme_end == std::string::npos ? 0 : scheme_end + 3;
+  const size_t host_end = std::min(address.find('/', host_start), address.size());
+  const std::string_view host_part =
+      std::string_view(address).substr(host_start, host_end - host_start);
   const size_t colon = host_part.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  return PortText{host_part.substr(colon + 1), host_end == address.size()};
+  return PortText{std::string(host_part.substr(colon + 1)), host_end == address.size()};
 }
 
 bool IsPortNumber(std::string_view text) {
@@ -108,7 +111,7 @@ std::string EnginePrefix(std::string_view value) {
   if (!port) return prefix;
   if (!IsPortNumber(port->text)) {
     Refuse("--engine \"" + prefix + "\": the port must be a number from 1 to 65535, not \"" +
-           std::string(port->text) + "\"");
+           port->text + "\"");
   }
   if (port->runs_on) {
     Refuse("--engine \"" + prefix + "\": a \"/\" must follow the port, or the KEYWORD joins it");

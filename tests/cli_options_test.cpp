@@ -189,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A backslash ends the host part as a slash does.
         UsageCase{"PortBeforeBackslash", {"k", "--engine", "http://h:0\\s?wd="}, "not \"0\""},
         UsageCase{"PortWithoutScheme", {"k", "--engine", "h:x/s?wd="}, "not \"x\""},
+        // The fetch turns backslashes first, so ":/\\" is a "://" too.
+        UsageCase{"BackslashMakesTheScheme", {"k", "--engine", "htp/ht:/\\7:"}, "not \"\""},
+        UsageCase{
+            "BackslashMakesTheSchemeBeforeAPort", {"k", "--engine", "x:/\\h:0/s"}, "not \"0\""},
         UsageCase{"PortEndsThePrefix",
                   {"k", "--engine", "http://127.0.0.1:8080"},
                   "a \"/\" must follow the port, or the KEYWORD joins it"}),
