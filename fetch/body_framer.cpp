@@ -1,122 +1,127 @@
 #include "fetch/body_framer.h"
 
 #include <algorithm>
-#include <string>
-
-#include <boost/asio/buffer.hpp>
-#include <boost/beast/http/basic_parser.hpp>
-#include <boost/beast/http/error.hpp>
+#include <optional>
 
 #include "fetch/fetch_failure.h"
+#include "fetch/reply_line.h"
 #include "search/failure.h"
 
 namespace jichuan {
 namespace {
 
-namespace http = boost::beast::http;
-using boost::beast::error_code;
-using boost::beast::string_view;
+// A promised length is only a promise: reserve no more than a page's worth.
+constexpr uint64_t kReserveLimit = 16 * 1024 * 1024;
 
-// Longest chunk line (size and extensions) taken before the reply counts as
-// malformed; real servers send a few bytes.
-constexpr std::uint32_t kChunkLineLimit = 64 * 1024;
-constexpr std::uint64_t kReserveLimit = 16 * 1024 * 1024;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The parser is given a head of our own making that holds only the framing, so
-// it never sees the status line or fields it would refuse (reason-less lines,
-// codes other than three digits, bare LF line ends, Content-Length beside
-// chunked). Fields of the chunked trailer are passed over, not stored.
-std::string FramingHead(BodyFraming framing, uint64_t content_length) {
-  std::string head = "HTTP/1.1 200 X\r\n";
-  if (framing == BodyFraming::kNone) head += "Content-Length: 0\r\n";
-  if (framing == BodyFraming::kLength)
-    head += "Content-Length: " + std::to_string(content_length) + "\r\n";
-  if (framing == BodyFraming::kChunked) head += "Transfer-Encoding: chunked\r\n";
-  return head + "\r\n";
+// The text of a chunk-size line that is judged: up to ";" or the line end,
+// blanks trimmed.
+std::string_view SizeText(std::string_view line) {
+  std::string_view text = line.substr(0, line.find(';'));
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-// The chunk size text at the start of bytes the parser refused: after the CR
-// LF that ends the chunk before, up to the extensions or the line end.
-ByteText ChunkSizeText(std::string_view refused) {
-  if (refused.starts_with("\r\n")) refused.remove_prefix(2);
-  refused = refused.substr(0, refused.find_first_of(";\r\n"));
-  while (!refused.empty() && (refused.back() == ' ' || refused.back() == '\t'))
-    refused.remove_suffix(1);
-  return ByteText(refused);
+std::optional<uint64_t> ReadHex(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0 || value > (UINT64_MAX >> 4)) return std::nullopt;
+    value = value << 4 | static_cast<uint64_t>(digit);
+  }
+  return value;
 }
 
 }  // namespace
 
-class BodyFramer::Parser : public http::basic_parser<false> {
- public:
-  explicit Parser(uint64_t max_body) : max_body_(max_body) {
-    header_limit(kChunkLineLimit);
-    body_limit(max_body);
-    eager(true);
+BodyFramer::BodyFramer(BodyFraming framing, uint64_t content_length, uint64_t max_body,
+                       uint64_t max_line_bytes)
+    : stage_(Stage::kData),
+      framing_(framing),
+      remaining_(framing == BodyFraming::kLength ? content_length : UINT64_MAX),
+      max_body_(max_body),
+      max_line_bytes_(max_line_bytes) {
+  if (framing == BodyFraming::kNone) stage_ = Stage::kDone;
+  if (framing == BodyFraming::kChunked) stage_ = Stage::kSizeLine;
+  if (framing == BodyFraming::kLength) {
+    if (content_length > max_body) throw OutOfMemoryFailure();
+    body_.reserve(static_cast<std::size_t>(std::min(content_length, kReserveLimit)));
+    if (content_length == 0) stage_ = Stage::kDone;
   }
-  std::string body;
-
- private:
-  void on_request_impl(http::verb, string_view, string_view, int, error_code&) override {}
-  void on_response_impl(int, string_view, int, error_code&) override {}
-  void on_field_impl(http::field, string_view, string_view, error_code&) override {}
-  void on_header_impl(error_code&) override {}
-  void on_body_init_impl(const boost::optional<std::uint64_t>& length, error_code&) override {
-    // A promised length is only a promise: reserve no more than a page's worth.
-    if (length)
-      body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, kReserveLimit)));
-  }
-  std::size_t on_body_impl(string_view bytes, error_code& ec) override { return Append(bytes, ec); }
-  void on_chunk_header_impl(std::uint64_t, string_view, error_code&) override {}
-  std::size_t on_chunk_body_impl(std::uint64_t, string_view bytes, error_code& ec) override {
-    return Append(bytes, ec);
-  }
-  void on_finish_impl(error_code&) override {}
-
-  // Beast's own body limit is not applied to every path in 1.74, so the bound
-  // is kept here as well.
-  std::size_t Append(string_view bytes, error_code& ec) {
-    if (body.size() + bytes.size() > max_body_) {
-      ec = http::error::body_limit;
-      return 0;
-    }
-    body.append(bytes.data(), bytes.size());
-    return bytes.size();
-  }
-
-  uint64_t max_body_;
-};
-
-BodyFramer::BodyFramer(BodyFraming framing, uint64_t content_length, uint64_t max_body)
-    : parser_(std::make_unique<Parser>(max_body)) {
-  if (framing == BodyFraming::kLength && content_length > max_body) throw OutOfMemoryFailure();
-  const std::string head = FramingHead(framing, content_length);
-  error_code ec;
-  parser_->put(boost::asio::buffer(head), ec);
-  if (ec && ec != http::error::need_more) throw OutOfMemoryFailure();
 }
 
-BodyFramer::~BodyFramer() = default;
-
 std::size_t BodyFramer::Feed(std::string_view bytes) {
-  if (parser_->is_done() || bytes.empty()) return 0;
-  error_code ec;
-  const std::size_t used = parser_->put(boost::asio::buffer(bytes.data(), bytes.size()), ec);
-  if (!ec || ec == http::error::need_more) return used;
-  if (ec == http::error::body_limit) throw OutOfMemoryFailure();
-  // A bad chunk line, or a trailer line the parser refuses.
-  throw MalformedReplyFailure(ChunkSizeText(bytes.substr(used)));
+  std::size_t used = 0;
+  while (stage_ != Stage::kDone && used < bytes.size()) {
+    const std::string_view rest = bytes.substr(used);
+    const std::size_t taken = stage_ == Stage::kData ? TakeData(rest) : TakeLine(rest);
+    if (taken == 0) break;  // an unfinished line waits for more bytes
+    used += taken;
+  }
+  return used;
+}
+
+std::size_t BodyFramer::TakeData(std::string_view bytes) {
+  const std::size_t taken = static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), remaining_));
+  if (framing_ == BodyFraming::kToClose && taken > max_body_ - body_.size()) {
+    throw OutOfMemoryFailure();
+  }
+  body_.append(bytes.data(), taken);
+  if (framing_ != BodyFraming::kToClose && (remaining_ -= taken) == 0) {
+    stage_ = framing_ == BodyFraming::kChunked ? Stage::kDataEnd : Stage::kDone;
+  }
+  return taken;
+}
+
+std::size_t BodyFramer::TakeLine(std::string_view bytes) {
+  const uint64_t limit =
+      stage_ == Stage::kTrailer ? max_line_bytes_ - trailer_bytes_ : max_line_bytes_;
+  const LineEnd end = FindLineEnd(bytes, line_known_open_, limit);
+  if (end.kind == LineEnd::Kind::kTooLong) throw OutOfMemoryFailure();
+  if (end.kind == LineEnd::Kind::kNotYet) {
+    line_known_open_ = bytes.size();
+    return 0;
+  }
+  line_known_open_ = 0;
+  JudgeLine(bytes.substr(0, end.text_size), end.total_size);
+  return end.total_size;
+}
+
+void BodyFramer::JudgeLine(std::string_view line, std::size_t line_bytes) {
+  switch (stage_) {
+    case Stage::kSizeLine: {
+      const std::string_view size_text = SizeText(line);
+      const std::optional<uint64_t> size = ReadHex(size_text);
+      if (!size) throw MalformedReplyFailure(ByteText(size_text));
+      if (*size > max_body_ - body_.size()) throw OutOfMemoryFailure();
+      remaining_ = *size;
+      stage_ = *size == 0 ? Stage::kTrailer : Stage::kData;
+      return;
+    }
+    case Stage::kDataEnd:
+      // Data longer than its size runs into this line.
+      if (!line.empty()) throw MalformedReplyFailure(ByteText(SizeText(line)));
+      stage_ = Stage::kSizeLine;
+      return;
+    case Stage::kTrailer:
+      trailer_bytes_ += line_bytes;
+      if (line.empty()) stage_ = Stage::kDone;
+      return;
+    default:
+      return;
+  }
 }
 
 void BodyFramer::FeedEnd() {
-  if (parser_->is_done()) return;
-  error_code ec;
-  parser_->put_eof(ec);
-  if (ec || !parser_->is_done()) throw ConnectionClosedFailure();
+  if (stage_ == Stage::kDone) return;
+  if (framing_ != BodyFraming::kToClose) throw ConnectionClosedFailure();
+  stage_ = Stage::kDone;
 }
-
-bool BodyFramer::IsDone() const { return parser_->is_done(); }
-
-ByteText BodyFramer::TakeBody() { return ByteText(std::move(parser_->body)); }
 
 }  // namespace jichuan

@@ -7,6 +7,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "fetch/fetch_failure.h"
+#include "fetch/reply_judgement.h"
 #include "fetch/reply_reader.h"
 #include "fetch/request_head.h"
 #include "fetch/socket_channel.h"
@@ -29,28 +30,6 @@ Clock::time_point DeadlineAfter(Clock::time_point start, std::chrono::millisecon
     return Clock::time_point::max();
   }
   return start + bound;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-// A connection stays open for the next fetch to close unless the reply speaks
-// HTTP/1.0, asks for the close, switched protocols or was ended by the close.
-bool KeepsConnection(const Reply& reply) {
-  return !reply.peer_closed && !reply.status.names_version_1_0 && reply.status.code != 101 &&
-         !SameIgnoringCase(TrimBlanks(reply.fields.connection).View(), "close");
-}
-
-// Only a class 2 reply that is not a redirect gives its body.
-ByteText JudgeReply(Reply&& reply) {
-  const int32_t code = reply.status.code;
-  const bool redirect = (code / 100 == 3 && code != 304) || !reply.fields.location.IsEmpty();
-  if (redirect || code / 100 != 2) throw ReplyFailure(code, reply.status.reply_text);
-  return std::move(reply.body);
 }
 
 }  // namespace
@@ -81,7 +60,7 @@ ByteText HttpClient::FetchPage(const ByteText& address) {
                     std::min(DeadlineAfter(start, bounds_.connect), whole_deadline));
     channel.SetWaitBounds(bounds_.idle_read, whole_deadline);
     channel.WriteAll(head.View());
-    Reply reply = ReadReply(channel, bounds_.max_held_bytes);
+    Reply reply = ReadReply(channel, {bounds_.max_head_bytes, bounds_.max_body_bytes});
     if (KeepsConnection(reply)) connection_ = std::move(connection);
     return JudgeReply(std::move(reply));
   } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fetch/reply_reader.h"
 #include "search/byte_text.h"
 
 namespace jichuan {
@@ -16,9 +17,11 @@ struct FetchBounds {
   std::chrono::milliseconds connect{30'000};    // resolving plus connecting
   std::chrono::milliseconds idle_read{30'000};  // a read that receives nothing
   std::chrono::milliseconds whole{120'000};     // the whole exchange
-  // The most bytes a reply head or body may hold; a longer one raises
-  // OutOfMemoryFailure ("Out of memory") instead of exhausting the machine.
-  uint64_t max_held_bytes = uint64_t{256} * 1024 * 1024;
+  // The most bytes the reply's head (line ends included) and its body may
+  // take; more raises OutOfMemoryFailure ("Out of memory") instead of
+  // exhausting the machine. See ReplyBounds.
+  uint64_t max_head_bytes = ReplyBounds().max_head_bytes;
+  uint64_t max_body_bytes = ReplyBounds().max_body_bytes;
 };
 
 class HttpClient {

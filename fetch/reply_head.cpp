@@ -1,9 +1,9 @@
 #include "fetch/reply_head.h"
 
 #include <charconv>
-#include <optional>
-#include <string>
 #include <utility>
+
+#include <boost/beast/core/string.hpp>
 
 #include "fetch/fetch_failure.h"
 
@@ -18,35 +18,8 @@ std::string_view TrimFieldBlanks(std::string_view text) {
   return text;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-struct Field {
-  std::string name;
-  std::string value;
-};
-
-// Folded lines joined to the field they continue, each with a single blank.
-std::vector<Field> UnfoldFields(const std::vector<std::string_view>& lines) {
-  std::vector<Field> fields;
-  for (const std::string_view line : lines) {
-    if (!line.empty() && IsBlank(line.front())) {
-      if (!fields.empty()) fields.back().value.append(" ").append(TrimFieldBlanks(line));
-      continue;
-    }
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    fields.push_back({std::string(TrimFieldBlanks(line.substr(0, colon))),
-                      std::string(TrimFieldBlanks(line.substr(colon + 1)))});
-  }
-  return fields;
+bool IsName(std::string_view name, std::string_view wanted) {
+  return boost::beast::iequals({name.data(), name.size()}, {wanted.data(), wanted.size()});
 }
 
 std::optional<uint64_t> ReadDecimal(std::string_view text) {
@@ -71,40 +44,74 @@ uint64_t AgreedLength(const std::string& joined) {
   }
 }
 
+// The last coding names chunked; empty list members are passed over, and a
+// coding's parameters after ";" do not count.
 bool EndsInChunked(std::string_view transfer_encoding) {
-  const std::size_t comma = transfer_encoding.rfind(',');
-  const std::string_view last =
-      comma == std::string_view::npos ? transfer_encoding : transfer_encoding.substr(comma + 1);
-  return SameIgnoringCase(TrimFieldBlanks(last), "chunked");
+  while (true) {
+    const std::size_t comma = transfer_encoding.rfind(',');
+    const std::string_view last =
+        comma == std::string_view::npos ? transfer_encoding : transfer_encoding.substr(comma + 1);
+    const std::string_view coding = TrimFieldBlanks(last.substr(0, last.find(';')));
+    if (!coding.empty() || comma == std::string_view::npos) return IsName(coding, "chunked");
+    transfer_encoding = transfer_encoding.substr(0, comma);
+  }
+}
+
+ByteText TrimmedText(std::optional<std::string>& field) {
+  if (!field) return ByteText();
+  const std::string_view trimmed = TrimFieldBlanks(*field);
+  if (trimmed.size() == field->size()) return ByteText(std::move(*field));
+  return ByteText(trimmed);
 }
 
 }  // namespace
 
-ReplyFields ReadFieldLines(const std::vector<std::string_view>& lines) {
-  ReplyFields reply;
-  std::optional<std::string> location, connection, lengths, transfer_encoding;
-  for (Field& field : UnfoldFields(lines)) {
-    const auto take_first = [&field](std::optional<std::string>& slot) {
-      if (!slot) slot = std::move(field.value);
-    };
-    const auto join = [&field](std::optional<std::string>& slot) {
-      slot = slot ? *slot + ", " + field.value : std::move(field.value);
-    };
-    if (SameIgnoringCase(field.name, "Location")) take_first(location);
-    if (SameIgnoringCase(field.name, "Connection")) take_first(connection);
-    if (SameIgnoringCase(field.name, "Content-Length")) join(lengths);
-    if (SameIgnoringCase(field.name, "Transfer-Encoding")) join(transfer_encoding);
+void ReplyFieldReader::TakeLine(std::string_view line) {
+  if (!line.empty() && IsBlank(line.front())) {
+    if (continued_) (this->*continued_)->append(" ").append(TrimFieldBlanks(line));
+    return;
   }
-  if (location) reply.location = ByteText(std::move(*location));
-  if (connection) reply.connection = ByteText(std::move(*connection));
-  if (transfer_encoding) {
-    reply.framing =
-        EndsInChunked(*transfer_encoding) ? BodyFraming::kChunked : BodyFraming::kToClose;
-  } else if (lengths) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+  const std::string_view name = TrimFieldBlanks(line.substr(0, colon));
+  const std::string_view value = TrimFieldBlanks(line.substr(colon + 1));
+  const auto take_first = [&](Slot slot) {
+    if (this->*slot) return;
+    (this->*slot).emplace(value);
+    continued_ = slot;
+  };
+  const auto join = [&](Slot slot) {
+    if (this->*slot) {
+      (this->*slot)->append(", ").append(value);
+    } else {
+      (this->*slot).emplace(value);
+    }
+    continued_ = slot;
+  };
+  continued_ = nullptr;
+  if (IsName(name, "Location")) take_first(&ReplyFieldReader::location_);
+  if (IsName(name, "Connection")) take_first(&ReplyFieldReader::connection_);
+  if (IsName(name, "Content-Length")) join(&ReplyFieldReader::lengths_);
+  if (IsName(name, "Transfer-Encoding")) join(&ReplyFieldReader::transfer_encoding_);
+}
+
+ReplyFields ReplyFieldReader::Finish() {
+  ReplyFields reply;
+  reply.location = TrimmedText(location_);
+  reply.connection = TrimmedText(connection_);
+  if (transfer_encoding_ && EndsInChunked(*transfer_encoding_)) {
+    reply.framing = BodyFraming::kChunked;
+  } else if (lengths_) {
     reply.framing = BodyFraming::kLength;
-    reply.content_length = AgreedLength(*lengths);
+    reply.content_length = AgreedLength(*lengths_);
   }
   return reply;
+}
+
+ReplyFields ReadFieldLines(const std::vector<std::string_view>& lines) {
+  ReplyFieldReader reader;
+  for (const std::string_view line : lines) reader.TakeLine(line);
+  return reader.Finish();
 }
 
 bool StatusHasNoBody(int32_t code) {

@@ -1,11 +1,14 @@
 #include "fetch/reply_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "fetch/body_framer.h"
 #include "fetch/fetch_failure.h"
+#include "fetch/reply_line.h"
 #include "search/failure.h"
 
 namespace jichuan {
@@ -16,59 +19,67 @@ constexpr std::size_t kReadSize = 64 * 1024;
 // Received bytes not yet used, read from the source on demand.
 class ReceiveBuffer {
  public:
-  ReceiveBuffer(ByteSource& source, uint64_t max_held) : source_(source), max_held_(max_held) {}
+  explicit ReceiveBuffer(ByteSource& source) : source_(source) {}
 
-  // The next line without its LF or the CR before it; nothing when the source
-  // ended first, with any bytes of the unfinished line kept in Unused().
-  std::optional<std::string> ReadLine() {
-    std::size_t searched = 0;  // bytes after used_ known to hold no LF
+  // The next head line without its line end, valid until the next call;
+  // nothing when the source ended first, with the bytes of the unfinished
+  // line kept in Unused(). The line's bytes with its end come off `budget`;
+  // a line that would take more throws OutOfMemoryFailure.
+  std::optional<std::string_view> ReadHeadLine(uint64_t& budget) {
+    std::size_t known_open = 0;
     while (true) {
-      const std::size_t lf = bytes_.find('\n', used_ + searched);
-      if (lf != std::string::npos) {
-        std::size_t end = lf;
-        if (end > used_ && bytes_[end - 1] == '\r') --end;
-        std::string line = bytes_.substr(used_, end - used_);
-        used_ = lf + 1;
+      const LineEnd end = FindLineEnd(Unused(), known_open, budget);
+      if (end.kind == LineEnd::Kind::kTooLong) throw OutOfMemoryFailure();
+      if (end.kind == LineEnd::Kind::kFound) {
+        const std::string_view line = Unused().substr(0, end.text_size);
+        Use(end.total_size);
+        budget -= end.total_size;
         return line;
       }
-      searched = bytes_.size() - used_;
+      known_open = Unused().size();
       if (!Receive()) return std::nullopt;
     }
   }
 
-  std::string_view Unused() const { return std::string_view(bytes_).substr(used_); }
-  void Use(std::size_t count) { used_ += count; }
+  std::string_view Unused() const {
+    return std::string_view(storage_.data() + begin_, end_ - begin_);
+  }
+  void Use(std::size_t count) { begin_ += count; }
   bool PeerClosed() const { return peer_closed_; }
 
   // Appends what the source gives next; false once it has ended.
   bool Receive() {
     if (peer_closed_) return false;
-    Compact();
-    if (bytes_.size() - used_ >= max_held_) throw OutOfMemoryFailure();
-    const std::size_t old_size = bytes_.size();
-    bytes_.resize(old_size + kReadSize);
-    const std::size_t received = source_.ReadSome(bytes_.data() + old_size, kReadSize);
-    bytes_.resize(old_size + received);
+    MakeRoom();
+    const std::size_t received = source_.ReadSome(storage_.data() + end_, storage_.size() - end_);
+    end_ += received;
     peer_closed_ = received == 0;
     return !peer_closed_;
   }
 
  private:
-  void Compact() {
-    if (used_ == 0 || used_ < bytes_.size() / 2) return;
-    bytes_.erase(0, used_);
-    used_ = 0;
+  // At least kReadSize bytes of space after the unused ones, which move to
+  // the front first. The storage grows only while a line is unfinished, and
+  // the callers bound lines.
+  void MakeRoom() {
+    if (storage_.size() - end_ >= kReadSize) return;
+    if (begin_ > 0) {
+      std::memmove(storage_.data(), storage_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (storage_.size() - end_ < kReadSize) storage_.resize(std::max(end_ + kReadSize, 2 * end_));
   }
 
   ByteSource& source_;
-  uint64_t max_held_;
-  std::string bytes_;
-  std::size_t used_ = 0;
+  std::vector<char> storage_;
+  std::size_t begin_ = 0;  // the unused bytes are storage_[begin_, end_)
+  std::size_t end_ = 0;
   bool peer_closed_ = false;
 };
 
-StatusLine ReceiveStatusLine(ReceiveBuffer& buffer) {
-  std::optional<std::string> line = buffer.ReadLine();
+StatusLine ReceiveStatusLine(ReceiveBuffer& buffer, uint64_t& head_budget) {
+  const std::optional<std::string_view> line = buffer.ReadHeadLine(head_budget);
   if (line) return ReadStatusLine(*line);
   const std::string_view partial = buffer.Unused();
   if (partial.empty()) throw ConnectionClosedFailure();
@@ -82,22 +93,19 @@ StatusLine ReceiveStatusLine(ReceiveBuffer& buffer) {
 }
 
 // The field lines up to the empty line that ends the head.
-ReplyFields ReceiveFields(ReceiveBuffer& buffer, uint64_t max_held) {
-  std::vector<std::string> lines;
-  uint64_t held = 0;
+ReplyFields ReceiveFields(ReceiveBuffer& buffer, uint64_t& head_budget) {
+  ReplyFieldReader reader;
   while (true) {
-    std::optional<std::string> line = buffer.ReadLine();
+    const std::optional<std::string_view> line = buffer.ReadHeadLine(head_budget);
     if (!line) throw ConnectionClosedFailure();
-    if (line->empty()) break;
-    held += line->size();
-    if (held > max_held) throw OutOfMemoryFailure();
-    lines.push_back(std::move(*line));
+    if (line->empty()) return reader.Finish();
+    reader.TakeLine(*line);
   }
-  return ReadFieldLines(std::vector<std::string_view>(lines.begin(), lines.end()));
 }
 
-ByteText ReceiveBody(ReceiveBuffer& buffer, const ReplyFields& fields, uint64_t max_held) {
-  BodyFramer framer(fields.framing, fields.content_length, max_held);
+ByteText ReceiveBody(ReceiveBuffer& buffer, const ReplyFields& fields, const ReplyBounds& bounds) {
+  BodyFramer framer(fields.framing, fields.content_length, bounds.max_body_bytes,
+                    bounds.max_head_bytes);
   while (true) {
     buffer.Use(framer.Feed(buffer.Unused()));
     if (framer.IsDone()) return framer.TakeBody();
@@ -110,16 +118,17 @@ ByteText ReceiveBody(ReceiveBuffer& buffer, const ReplyFields& fields, uint64_t 
 
 }  // namespace
 
-Reply ReadReply(ByteSource& source, uint64_t max_held) {
-  ReceiveBuffer buffer(source, max_held);
+Reply ReadReply(ByteSource& source, const ReplyBounds& bounds) {
+  ReceiveBuffer buffer(source);
+  uint64_t head_budget = bounds.max_head_bytes;
   while (true) {
     Reply reply;
-    reply.status = ReceiveStatusLine(buffer);
-    reply.fields = ReceiveFields(buffer, max_held);
+    reply.status = ReceiveStatusLine(buffer, head_budget);
+    reply.fields = ReceiveFields(buffer, head_budget);
     const int32_t code = reply.status.code;
     if (code >= 100 && code <= 199 && code != 101) continue;
     if (StatusHasNoBody(code)) reply.fields.framing = BodyFraming::kNone;
-    if (code != 101) reply.body = ReceiveBody(buffer, reply.fields, max_held);
+    if (code != 101) reply.body = ReceiveBody(buffer, reply.fields, bounds);
     reply.peer_closed = buffer.PeerClosed();
     return reply;
   }

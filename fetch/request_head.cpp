@@ -24,13 +24,9 @@ uint16_t ReadPort(std::string_view text) {
 ByteText TurnBackslashes(const ByteText& address) {
   ByteText turned = address;
   std::string& bytes = turned.MutableBytes();
-  const LeadByteSet& leads = LeadByteSet::Gbk();
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (leads.Contains(static_cast<unsigned char>(bytes[i]))) {
-      ++i;  // the trail byte goes with its lead, whatever its value
-    } else if (bytes[i] == '\\') {
-      bytes[i] = '/';
-    }
+  // A 0x5C that is the trail byte of a GBK character stays.
+  for (std::size_t at = bytes.find('\\'); at != std::string::npos; at = bytes.find('\\', at + 1)) {
+    if (!IsTrailByte(bytes, static_cast<int32_t>(at + 1))) bytes[at] = '/';
   }
   return turned;
 }

@@ -2,22 +2,12 @@
 
 #include <optional>
 
+#include <boost/beast/core/string.hpp>
+
 #include "fetch/fetch_failure.h"
 #include "fetch/integer_text.h"
 
 namespace jichuan {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 StatusLine ReadStatusLine(std::string_view line) {
   const std::size_t blank = line.find(' ');
@@ -28,7 +18,8 @@ StatusLine ReadStatusLine(std::string_view line) {
 
   const std::optional<int32_t> code = ConvertInteger(code_text);
   if (!code) throw MalformedReplyFailure(ByteText(code_text));
-  return StatusLine{*code, ByteText(reply_text), EqualsIgnoringCase(version, "HTTP/1.0")};
+  return StatusLine{*code, ByteText(reply_text),
+                    boost::beast::iequals({version.data(), version.size()}, "HTTP/1.0")};
 }
 
 }  // namespace jichuan

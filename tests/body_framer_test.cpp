@@ -9,13 +9,14 @@ namespace jichuan {
 namespace {
 
 constexpr uint64_t kBound = 1024;
+constexpr uint64_t kLineBound = 64;
 
 // Feeds `wire` `step` bytes at a time the way the reader does, keeping what
 // the framer leaves unused; then the close when `then_close`. Returns the
 // body and how many bytes were never used.
 std::pair<ByteText, std::size_t> Frame(BodyFraming framing, uint64_t length, std::string_view wire,
                                        std::size_t step, bool then_close) {
-  BodyFramer framer(framing, length, kBound);
+  BodyFramer framer(framing, length, kBound, kLineBound);
   std::string pending;
   std::size_t offered = 0;
   while (!framer.IsDone() && offered < wire.size()) {
@@ -63,6 +64,15 @@ const FramingCase kFramings[] = {
      4},
     {"chunked bytes 0x80 up", BodyFraming::kChunked, 0, "2\r\n\xE4\xB8\r\n0\r\n\r\n", false,
      "\xE4\xB8", 0},
+    {"chunked empty", BodyFraming::kChunked, 0, "0\r\n\r\nNEXT", false, "", 4},
+    {"chunked bare line feeds", BodyFraming::kChunked, 0, "3\nabc\n0\nX-T: 1\n\n", false, "abc", 0},
+    {"chunked blanks around the size", BodyFraming::kChunked, 0,
+     "3 \r\nabc\r\n\t2\t;ext\r\nde\r\n0 \t\r\n\r\n", false, "abcde", 0},
+    {"chunked size with leading zeros", BodyFraming::kChunked, 0,
+     "00000000000000000001\r\nz\r\n0\r\n\r\n", false, "z", 0},
+    {"chunked data holding line ends", BodyFraming::kChunked, 0, "4\r\n\r\n\n\r\n0\r\n\r\n", false,
+     "\r\n\n\r", 0},
+    {"length zero", BodyFraming::kLength, 0, "rest", false, "", 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BodyFramerCase,
@@ -78,7 +88,7 @@ struct BadChunk {
 class BadChunkCase : public ::testing::TestWithParam<BadChunk> {};
 
 TEST_P(BadChunkCase, MalformedWithTheSizeText) {
-  BodyFramer framer(BodyFraming::kChunked, 0, kBound);
+  BodyFramer framer(BodyFraming::kChunked, 0, kBound, kLineBound);
   try {
     framer.Feed(GetParam().wire);
     FAIL() << "no failure";
@@ -89,6 +99,12 @@ TEST_P(BadChunkCase, MalformedWithTheSizeText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadChunkCase,
                          ::testing::Values(BadChunk{"zz\r\n", "zz"},
+                                           // The text judged is what is quoted.
+                                           BadChunk{"3 x;a\r\n", "3 x"}, BadChunk{" \t\r\n", ""},
+                                           BadChunk{";ext\r\n", ""}, BadChunk{"0x3\r\n", "0x3"},
+                                           BadChunk{"+3\n", "+3"}, BadChunk{"3\rabc\r\n", "3\rabc"},
+                                           BadChunk{"1\r\nxhello;q\r\n", "hello"},
+                                           BadChunk{"\r\nabc\r\n", ""},
                                            BadChunk{"3\r\nabc\r\nxyz;a=b\r\n", "xyz"},
                                            BadChunk{"FFFFFFFFFFFFFFFFFF\r\n", "FFFFFFFFFFFFFFFFFF"},
                                            BadChunk{"-1\r\n", "-1"},
@@ -97,23 +113,58 @@ INSTANTIATE_TEST_SUITE_P(Table, BadChunkCase,
 
 TEST(BodyFramer, CloseBeforeTheEndIsConnectionClosed) {
   for (const BodyFraming framing : {BodyFraming::kLength, BodyFraming::kChunked}) {
-    BodyFramer framer(framing, 10, kBound);
+    BodyFramer framer(framing, 10, kBound, kLineBound);
     framer.Feed(framing == BodyFraming::kLength ? "abc" : "A\r\nabc");
     EXPECT_THROW(framer.FeedEnd(), ConnectionClosedFailure);
   }
 }
 
 TEST(BodyFramer, BodyOverTheBoundIsOutOfMemory) {
-  EXPECT_THROW(BodyFramer(BodyFraming::kLength, kBound + 1, kBound), OutOfMemoryFailure);
-  EXPECT_NO_THROW(BodyFramer(BodyFraming::kLength, kBound, kBound));
+  EXPECT_THROW(BodyFramer(BodyFraming::kLength, kBound + 1, kBound, kLineBound),
+               OutOfMemoryFailure);
+  EXPECT_NO_THROW(BodyFramer(BodyFraming::kLength, kBound, kBound, kLineBound));
 
-  BodyFramer to_close(BodyFraming::kToClose, 0, kBound);
+  BodyFramer to_close(BodyFraming::kToClose, 0, kBound, kLineBound);
   to_close.Feed(std::string(kBound, 'a'));
   EXPECT_THROW(to_close.Feed("b"), OutOfMemoryFailure);
 
-  BodyFramer chunked(BodyFraming::kChunked, 0, kBound);
+  BodyFramer chunked(BodyFraming::kChunked, 0, kBound, kLineBound);
   EXPECT_THROW(chunked.Feed("200\r\n" + std::string(0x200, 'a') + "\r\n201\r\n"),
                OutOfMemoryFailure);
+}
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += piece;
+  return repeated;
+}
+
+// Lines the framer must hold whole before judging them are bounded, so a
+// server cannot make it hold an endless line.
+TEST(BodyFramer, LinesOverTheirBoundAreOutOfMemory) {
+  const std::string fits(kLineBound - 2, '0');  // leading zeros of a valid size
+  const struct {
+    const char* name;
+    std::string wire;
+    bool fails;
+  } cases[] = {
+      {"size line at the bound", fits + "\r\n\r\n", false},
+      {"size line past the bound", fits + "0\r\n", true},
+      {"size line never ending", std::string(kLineBound, '0'), true},
+      {"extension past the bound", "1;" + std::string(kLineBound, 'e'), true},
+      {"trailer at the bound", "0\r\nX: " + std::string(kLineBound - 7, 't') + "\r\n\r\n", false},
+      {"trailer past the bound", "0\r\nX: " + std::string(kLineBound - 6, 't') + "\r\n\r\n", true},
+      {"many short trailer lines", "0\r\n" + Repeated("X\n", kLineBound / 2 + 1), true},
+  };
+  for (const auto& c : cases) {
+    BodyFramer framer(BodyFraming::kChunked, 0, kBound, kLineBound);
+    if (c.fails) {
+      EXPECT_THROW(framer.Feed(c.wire), OutOfMemoryFailure) << c.name;
+    } else {
+      framer.Feed(c.wire);
+      EXPECT_TRUE(framer.IsDone()) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@ add_library(jichuan_scripted_server STATIC scripted_server.cpp)
 target_include_directories(jichuan_scripted_server PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(jichuan_scripted_server PUBLIC Threads::Threads)
 
-foreach(module fetch_failure socket_error_codes integer_text request_head status_line reply_head
-               body_framer reply_reader)
+foreach(module fetch_failure socket_error_codes integer_text request_head status_line reply_line
+               reply_head body_framer reply_reader reply_judgement)
   jichuan_test(${module}_test SOURCES ${module}_test.cpp LIBS jichuan_fetch)
 endforeach()
 

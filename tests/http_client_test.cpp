@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "fetch/fetch_failure.h"
+#include "search/failure.h"
 #include "tests/loopback_port.h"
 #include "tests/scripted_server.h"
 
@@ -213,6 +214,56 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"ConnectionKeepAlive",
                  "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\nx", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FramedCase {
+  const char* name;
+  const char* reply;
+  const char* body;
+};
+
+class HttpClientFramedOnOpenConnection : public ::testing::TestWithParam<FramedCase> {};
+
+// The server keeps the connection open and silent after the reply, so a body
+// that is not framed where it ends would wait for the idle bound instead.
+TEST_P(HttpClientFramedOnOpenConnection, EndsWhereTheFramingSays) {
+  ScriptedServer server({Reply(GetParam().reply, false)});
+  HttpClient client;
+  client.Bounds().idle_read = 5s;
+  EXPECT_EQ(Fetch(client, server.Address("/")), ByteText(GetParam().body));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpClientFramedOnOpenConnection,
+    ::testing::Values(
+        FramedCase{"IdentityWithLength",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabc",
+                   "abc"},
+        FramedCase{"GzipWithLength",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc",
+                   "abc"},
+        FramedCase{"ChunkLinesEndedByBareLf",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\nabc\n0\n\n", "abc"},
+        FramedCase{"BlankAfterTheChunkSize",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3 \r\nabc\r\n0 \r\n\r\n",
+                   "abc"},
+        FramedCase{"EmptyChunkedBody",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A hostile head of the shortest lines ends at the head bound, long before
+// the server would close.
+TEST(HttpClientBounds, HeadOverItsBoundIsOutOfMemory) {
+  ScriptedReply endless_head;
+  endless_head.pieces = {"HTTP/1.1 200 OK\r\n"};
+  std::string lines;
+  for (int i = 0; i < 32 * 1024; ++i) lines += ":\n";
+  for (int i = 0; i < 24; ++i) endless_head.pieces.push_back(lines);  // 1.5 MiB
+  endless_head.close_after = false;
+  ScriptedServer server({endless_head});
+  HttpClient client;
+  client.Bounds().idle_read = 5s;
+  EXPECT_THROW(Fetch(client, server.Address("/")), OutOfMemoryFailure);
+}
 
 TEST(HttpClientConnection, DestroyingTheClientClosesAKeptConnection) {
   ScriptedServer server({Reply("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx", false)});

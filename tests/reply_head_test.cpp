@@ -40,6 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         Framing{
             {"Transfer-Encoding: gzip", "Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
         Framing{{"Transfer-Encoding: chunked, gzip"}, BodyFraming::kToClose, 0},
+        Framing{{"Transfer-Encoding: gzip, chunked, "}, BodyFraming::kChunked, 0},
+        Framing{{"Transfer-Encoding: gzip, chunked;x=1"}, BodyFraming::kChunked, 0},
+        Framing{{"Transfer-Encoding: chunkedx"}, BodyFraming::kToClose, 0},
+        // A last coding other than chunked leaves the framing to Content-Length.
+        Framing{{"Transfer-Encoding: identity", "Content-Length: 3"}, BodyFraming::kLength, 3},
+        Framing{{"Content-Length: 3", "Transfer-Encoding: gzip"}, BodyFraming::kLength, 3},
+        Framing{{"Transfer-Encoding: chunked, gzip", "Content-Length: 7"}, BodyFraming::kLength, 7},
         // Chunked wins over Content-Length, even a broken one.
         Framing{{"Content-Length: 3", "Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
         Framing{{"Transfer-Encoding: chunked", "Content-Length: x"}, BodyFraming::kChunked, 0},
@@ -70,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair(std::vector<std::string_view>{"Content-Length: +1"}, "+1"),
         std::make_pair(std::vector<std::string_view>{"Content-Length: 1 2"}, "1 2"),
         std::make_pair(std::vector<std::string_view>{"Content-Length: 18446744073709551616"},
-                       "18446744073709551616")));
+                       "18446744073709551616"),
+        // Content-Length frames a body whose last coding is not chunked.
+        std::make_pair(std::vector<std::string_view>{"Transfer-Encoding: identity",
+                                                     "Content-Length: x"},
+                       "x")));
 
 TEST(ReadFieldLines, LocationAndConnection) {
   const ReplyFields fields =
@@ -83,6 +94,22 @@ TEST(ReadFieldLines, LocationAndConnection) {
 TEST(ReadFieldLines, FoldedLocationIsJoinedWithOneBlank) {
   const ReplyFields fields = ReadFieldLines({"Location: http://a/", "   b"});
   EXPECT_EQ(fields.location, ByteText("http://a/ b"));
+}
+
+// Continuation lines go to the field line before them, and only when that
+// line is one the reader keeps.
+TEST(ReadFieldLines, ContinuationsOfFieldsNotKeptAreDropped) {
+  const ReplyFields fields =
+      ReadFieldLines({"Location: http://a/", "Location: http://b/", " second", "X-Other: 1",
+                      " other", "Connection:", " close", "Content-Length: 2,", " 2"});
+  EXPECT_EQ(fields.location, ByteText("http://a/"));
+  EXPECT_EQ(fields.connection, ByteText("close"));
+  EXPECT_EQ(fields.framing, BodyFraming::kLength);
+  EXPECT_EQ(fields.content_length, 2u);
+}
+
+TEST(ReadFieldLines, LocationOfBlanksOnlyIsEmpty) {
+  EXPECT_TRUE(ReadFieldLines({"Location:", " ", "\t"}).location.IsEmpty());
 }
 
 TEST(StatusHasNoBody, InterimNoContentNotModified) {

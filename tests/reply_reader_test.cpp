@@ -2,36 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "fetch/fetch_failure.h"
+#include "fetch/memory_byte_source.h"
 #include "search/failure.h"
 
 namespace jichuan {
 namespace {
-
-// Hands out a fixed stream `step` bytes at a time, then its end.
-class ScriptedSource : public ByteSource {
- public:
-  ScriptedSource(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
-  std::size_t ReadSome(char* into, std::size_t size) override {
-    const std::size_t n = std::min({size, step_, bytes_.size() - offset_});
-    bytes_.copy(into, n, offset_);
-    offset_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t step_;
-  std::size_t offset_ = 0;
-};
 
 constexpr uint64_t kBound = 4096;
 
 class ReplyReaderSplit : public ::testing::TestWithParam<std::size_t> {
  protected:
   Reply Read(std::string wire) {
-    ScriptedSource source(std::move(wire), GetParam());
-    return ReadReply(source, kBound);
+    MemoryByteSource source(std::move(wire), {GetParam()});
+    return ReadReply(source, {kBound, kBound});
   }
 };
 
@@ -122,6 +110,109 @@ TEST_P(ReplyReaderSplit, HeadOrBodyOverTheBoundIsOutOfMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, ReplyReaderSplit,
                          ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{65536}));
+
+// What reading `wire` split into `pieces` comes to: the body, or the failure
+// and its text.
+std::string Outcome(const std::string& wire, std::vector<std::size_t> pieces) {
+  MemoryByteSource source(wire, std::move(pieces));
+  try {
+    return "body " + ReadReply(source, {}).body.Bytes();
+  } catch (const ConnectionClosedFailure& failure) {
+    return "closed " + failure.Message().Bytes();
+  } catch (const MalformedReplyFailure& failure) {
+    return "malformed " + failure.Message().Bytes();
+  } catch (const OutOfMemoryFailure& failure) {
+    return "out of memory " + failure.Message().Bytes();
+  }
+}
+
+struct SplitCase {
+  const char* name;
+  std::string wire;
+  std::string outcome;  // as Outcome() words it
+};
+
+class ReplyReaderAnySplit : public ::testing::TestWithParam<SplitCase> {};
+
+// However TCP splits a reply, the reader comes to the same end.
+TEST_P(ReplyReaderAnySplit, SameOutcomeWholeByteByByteAndInOddPieces) {
+  const SplitCase& c = GetParam();
+  const std::size_t whole = std::numeric_limits<std::size_t>::max();
+  EXPECT_EQ(Outcome(c.wire, {whole}), c.outcome);
+  const std::vector<std::vector<std::size_t>> splits = {{1},    {2},        {3},      {5},
+                                                        {7, 1}, {1, 13, 2}, {4, 4096}};
+  for (const std::vector<std::size_t>& pieces : splits) {
+    EXPECT_EQ(Outcome(c.wire, pieces), c.outcome) << "pieces " << ::testing::PrintToString(pieces);
+  }
+}
+
+const std::string kOk = "HTTP/1.1 200 OK\r\n";
+const std::string kChunked = kOk + "Transfer-Encoding: chunked\r\n\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplyReaderAnySplit,
+    ::testing::Values(
+        SplitCase{"Length", kOk + "Content-Length: 5\r\n\r\nhelloNEXT", "body hello"},
+        SplitCase{"ToClose", "HTTP/1.0 200 OK\r\n\r\nall\r\nof it", "body all\r\nof it"},
+        SplitCase{"Chunked", kChunked + "3\r\nabc\r\n2;x=y\r\nde\r\n0\r\nT: 1\r\n\r\nNEXT",
+                  "body abcde"},
+        SplitCase{"EmptyChunked", kChunked + "0\r\n\r\n", "body "},
+        SplitCase{"ChunkLinesEndedByBareLf", kChunked + "3\nabc\n0\n\n", "body abc"},
+        SplitCase{"BlankAfterTheSize", kChunked + "3 \r\nabc\r\n0\t;e\r\n\r\n", "body abc"},
+        SplitCase{"IdentityLeavesTheLength",
+                  kOk + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n\r\nabcNEXT",
+                  "body abc"},
+        SplitCase{"GzipLeavesTheLength",
+                  kOk + "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabcNEXT", "body abc"},
+        SplitCase{"InterimThenChunked",
+                  "HTTP/1.1 100 Continue\r\n\r\n" + kChunked + "1\r\nz\r\n0\r\n\r\n", "body z"},
+        SplitCase{"ChunkDataTooLong", kChunked + "1\r\nxhello world\r\n0\r\n\r\n",
+                  "malformed 'hello world' is not a valid integer value"},
+        SplitCase{"EmptySizeLine", kChunked + "\r\nabc\r\n",
+                  "malformed '' is not a valid integer value"},
+        SplitCase{"SizeNotHex", kChunked + "3g;ext\r\nabc\r\n",
+                  "malformed '3g' is not a valid integer value"},
+        SplitCase{"StatusCutByTheClose", "HTTP/1.1 200 O",
+                  "malformed '200' is not a valid integer value"},
+        SplitCase{"GarbledStatus", "HTTP/1.1 2x0 OK\r\n\r\n",
+                  "malformed '2x0' is not a valid integer value"},
+        SplitCase{"LengthsDisagree", kOk + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+                  "malformed '1, 2' is not a valid integer value"},
+        SplitCase{"ChunkedCutShort", kChunked + "5\r\nabc", "closed Connection Closed Gracefully."},
+        SplitCase{"ChunkedCutInTheTrailer", kChunked + "0\r\nT: 1\r\n",
+                  "closed Connection Closed Gracefully."},
+        SplitCase{"HeadCutShort", kOk + "Content-Length: 1\r\n",
+                  "closed Connection Closed Gracefully."},
+        SplitCase{"ChunkBeyondTheBodyBound", kChunked + "10000001\r\n",
+                  "out of memory Out of memory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The head is bounded by the bytes that arrive, line ends included, so a head
+// of the shortest lines costs no more than one of long ones.
+TEST(ReplyReaderHeadBound, HeadOfShortLinesJustUnderTheBoundIsReadJustOverIsOutOfMemory) {
+  const uint64_t bound = ReplyBounds().max_head_bytes;
+  const std::string status = "HTTP/1.1 200 OK\n";
+  const std::string end = "Content-Length: 2\n\n";
+  // `size` bytes in all: two-byte lines ":" LF between the status line and the end.
+  const auto head_of = [&](uint64_t size) {
+    std::string head = status;
+    uint64_t rest = size - status.size() - end.size();
+    if (rest % 2 == 1) {
+      head += "X:\n";
+      rest -= 3;
+    }
+    for (; rest > 0; rest -= 2) head += ":\n";
+    return head + end;
+  };
+  const std::string at_bound = head_of(bound);
+  ASSERT_EQ(at_bound.size(), bound);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{65536}}) {
+    MemoryByteSource fits(at_bound + "ok", {piece});
+    EXPECT_EQ(ReadReply(fits, {}).body, ByteText("ok")) << piece;
+    MemoryByteSource over(head_of(bound + 1) + "ok", {piece});
+    EXPECT_THROW(ReadReply(over, {}), OutOfMemoryFailure) << piece;
+  }
+}
 
 }  // namespace
 }  // namespace jichuan
