@@ -6,3 +6,15 @@ jichuan_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp LIBS jichuan_se
 add_dependencies(cli_end_to_end_test jichuan-search)
 target_compile_definitions(cli_end_to_end_test PRIVATE
   JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+
+# jichuan-search's fetch against nginx; https with an authority made by openssl.
+if(JICHUAN_WITH_TLS)
+  add_library(jichuan_test_certificates STATIC test_certificates.cpp)
+  target_include_directories(jichuan_test_certificates PUBLIC ${PROJECT_SOURCE_DIR})
+  jichuan_test(web_client_test SOURCES web_client_test.cpp
+               LIBS jichuan_fetch_web jichuan_nginx_server jichuan_test_certificates)
+endif()
+jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli)
+jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli)
+jichuan_test(harvest_test SOURCES harvest_test.cpp LIBS jichuan_cli)
+jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli)

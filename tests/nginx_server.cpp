@@ -54,7 +54,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 
 std::string Config(const std::filesystem::path& dir, const std::filesystem::path& root,
-                   uint16_t port, const std::string& server_directives) {
+                   uint16_t port, const std::string& server_directives,
+                   const NginxOptions& options) {
   const std::string d = dir.string();
   std::ostringstream config;
   // As root, nginx would switch to "nobody" unless told otherwise.
@@ -72,7 +73,7 @@ std::string Config(const std::filesystem::path& dir, const std::filesystem::path
          << "  uwsgi_temp_path " << d << "/uwsgi;\n"
          << "  scgi_temp_path " << d << "/scgi;\n"
          << "  server {\n"
-         << "    listen 127.0.0.1:" << port << ";\n"
+         << "    listen 127.0.0.1:" << port << (options.tls ? " ssl" : "") << ";\n"
          << "    root " << root.string() << ";\n"
          << ReplaceAll(ReplaceAll(server_directives, "@ROOT@", root.string()), "@PORT@",
                        std::to_string(port))
@@ -103,7 +104,8 @@ pid_t Spawn(std::vector<std::string> args) {
 
 bool NginxServer::Available() { return !NginxBinary().empty(); }
 
-NginxServer::NginxServer(const std::string& server_directives) {
+NginxServer::NginxServer(const std::string& server_directives, NginxOptions options)
+    : options_(options) {
   std::string pattern = (std::filesystem::temp_directory_path() / "jichuan-nginx-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("nginx: no temporary folder");
   dir_ = pattern;
@@ -124,7 +126,7 @@ NginxServer::~NginxServer() {
 }
 
 std::string NginxServer::Address(const std::string& rest) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + rest;
+  return (options_.tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + rest;
 }
 
 void NginxServer::WriteFile(const std::string& relative_path, const std::string& bytes) const {
@@ -136,7 +138,7 @@ void NginxServer::WriteFile(const std::string& relative_path, const std::string&
 bool NginxServer::TryStart(const std::string& server_directives) {
   port_ = UnusedLoopbackPort();  // a lost race is retried with another port
   const std::filesystem::path config_path = dir_ / "nginx.conf";
-  std::ofstream(config_path) << Config(dir_, root_, port_, server_directives);
+  std::ofstream(config_path) << Config(dir_, root_, port_, server_directives, options_);
 
   pid_ = Spawn({NginxBinary(), "-p", dir_.string() + "/", "-c", config_path.string(), "-g",
                 "daemon off; master_process off;"});

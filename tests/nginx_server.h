@@ -11,6 +11,13 @@
 
 namespace jichuan::test_support {
 
+// How the server listens besides its directives.
+struct NginxOptions {
+  // The port speaks TLS ("listen ... ssl"); the directives name the
+  // certificate and key (ssl_certificate, ssl_certificate_key).
+  bool tls = false;
+};
+
 class NginxServer {
  public:
   // True when an nginx binary can be found (tests skip without one).
@@ -21,7 +28,7 @@ class NginxServer {
   // "@PORT@" in the directives are replaced by the root folder and the port.
   // Returns once nginx accepts connections; throws std::runtime_error with
   // nginx's error log when it does not start.
-  explicit NginxServer(const std::string& server_directives);
+  explicit NginxServer(const std::string& server_directives, NginxOptions options = {});
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -29,7 +36,7 @@ class NginxServer {
   uint16_t Port() const { return port_; }
   // The folder the server block serves files from.
   const std::filesystem::path& Root() const { return root_; }
-  // "http://127.0.0.1:PORT" followed by `rest`.
+  // "http://127.0.0.1:PORT" (https with TLS) followed by `rest`.
   std::string Address(const std::string& rest) const;
   // Writes a file under Root(), making folders as needed.
   void WriteFile(const std::string& relative_path, const std::string& bytes) const;
@@ -42,6 +49,7 @@ class NginxServer {
 
   std::filesystem::path dir_;
   std::filesystem::path root_;
+  NginxOptions options_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;
 };

@@ -1,0 +1,84 @@
+// The searches of one jichuan-search run: one keyword or many, one result
+// page or several, each page asked through the window's own search run.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/byte_text.h"
+#include "search/failure.h"
+#include "search/search_run.h"
+#include "search/verification_marks.h"
+
+namespace jichuan {
+
+// One result row and where it was found.
+struct HarvestRow {
+  ByteText title;
+  ByteText url;
+  ByteText keyword;  // as searched, GBK
+  int32_t page = 1;  // 1-based
+  int32_t rank = 1;  // 1-based on its page
+  ByteText target;   // filled by --resolve; empty where it could not be had
+};
+
+struct HarvestPlan {
+  std::vector<std::string> keywords_utf8;
+  // Pages 1 to `pages` of each keyword. With `page_numbers`, page k is asked
+  // with "&pn=" and 10 * (k - 1) appended to its search address; without, the
+  // address is the window's and `pages` must be 1.
+  int32_t pages = 1;
+  bool page_numbers = false;
+  ByteText engine_prefix = SearchAddressPrefix();
+};
+
+enum class HarvestEnd {
+  kAllDone,     // every keyword searched
+  kSomeFailed,  // at least one keyword's search failed; the others ran
+  kBlocked,     // the engine asked for verification; the run stopped there
+};
+
+struct HarvestOutcome {
+  std::vector<HarvestRow> rows;  // keyword order, then page order, then page order of rows
+  HarvestEnd end = HarvestEnd::kAllDone;
+};
+
+// What a run tells while it goes.
+class HarvestReport {
+ public:
+  virtual ~HarvestReport() = default;
+  // The search of a keyword failed (blocked or not); `mark` is set when the
+  // engine asked for verification.
+  virtual void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
+                            const std::optional<VerificationMark>& mark) = 0;
+  // A page was scanned: keyword `index` (1-based) of `count`, and all rows so far.
+  virtual void PageDone(size_t index, size_t count, const std::string& keyword_utf8, int32_t page,
+                        size_t rows_so_far) = 0;
+};
+
+// Called before every request to the engine but the first.
+using PauseFunction = std::function<void()>;
+
+// The mark of a failure that says the engine asked for verification, or nothing.
+std::optional<VerificationMark> VerificationMarkOf(const Failure& failure);
+
+// Runs the plan: for each keyword (converted to GBK, "?" for what GBK cannot
+// hold), pages 1 to N through RunSearch, stopping that keyword's pages at the
+// first page without rows. A failed keyword is reported and the run goes on
+// with the next; a verification answer is reported and ends the run. Rows
+// appended before a failure are kept. A keyword that is blank once trimmed
+// asks nothing and gives no rows. Throws only what is not a Failure
+// (std::bad_alloc).
+HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch,
+                       const PauseFunction& pause, HarvestReport& report);
+
+// `delay` stretched or shrunk by a factor drawn evenly from 0.75 to 1.25 by
+// `random`; zero stays zero.
+std::chrono::milliseconds JitteredDelay(std::chrono::milliseconds delay, std::mt19937_64& random);
+
+}  // namespace jichuan

@@ -1,0 +1,59 @@
+#include "cli/keyword_list.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+#include "cli/command_line_failure.h"
+
+namespace jichuan {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadKeywordLines(std::istream& in) {
+  std::vector<std::string> keywords;
+  std::string line;
+  for (bool first = true; std::getline(in, line); first = false) {
+    std::string_view text = line;
+    if (first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    text = Trimmed(text);
+    if (text.empty() || text.front() == '#') continue;
+    keywords.emplace_back(text);
+  }
+  return keywords;
+}
+
+std::vector<std::string> ReadKeywordFile(const std::string& path, std::istream& standard_input) {
+  errno = 0;
+  if (path == "-") {
+    std::vector<std::string> keywords = ReadKeywordLines(standard_input);
+    if (standard_input.bad()) {
+      throw CommandLineFailure("jichuan-search: cannot read the keywords from standard input");
+    }
+    return keywords;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    const int error = errno;
+    std::string message = "jichuan-search: cannot open the keyword file " + path;
+    if (error != 0) message += ": " + std::string(std::strerror(error));
+    throw CommandLineFailure(std::move(message));
+  }
+  std::vector<std::string> keywords = ReadKeywordLines(file);
+  if (file.bad()) throw CommandLineFailure("jichuan-search: cannot read the keyword file " + path);
+  return keywords;
+}
+
+}  // namespace jichuan

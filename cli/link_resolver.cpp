@@ -1,0 +1,54 @@
+#include "cli/link_resolver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "cli/link_target.h"
+#include "search/code_page.h"
+#include "search/failure.h"
+
+namespace jichuan {
+namespace {
+
+TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange) {
+  try {
+    const Reply reply = exchange(link);
+    if (std::optional<ByteText> target = LinkTarget(reply)) return {std::move(*target), {}};
+    return {{}, "the reply (" + GbkToUtf8(reply.status.reply_text.View()) + ") names no target"};
+  } catch (const Failure& failure) {
+    return {{}, GbkToUtf8(ApplyFullStopRule(failure.Message()).View())};
+  } catch (const std::bad_alloc&) {
+    return {{}, "Out of memory."};
+  } catch (const std::exception& unexpected) {
+    return {{}, unexpected.what()};
+  }
+}
+
+}  // namespace
+
+std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
+                                        const ExchangeFunction& exchange, size_t at_once) {
+  std::vector<TargetLookup> lookups(links.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < links.size(); i = next++) lookups[i] = LookUp(links[i], exchange);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    const size_t threads = std::min(std::max<size_t>(at_once, 1), links.size());
+    try {
+      for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // Fewer helpers only make the lookups slower.
+    }
+    work();
+  }  // the helpers are joined here, before the lookups are handed on
+  return lookups;
+}
+
+}  // namespace jichuan

@@ -1,0 +1,108 @@
+#include "cli/link_target.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+namespace jichuan {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  std::ranges::transform(lowered, lowered.begin(), LowerAscii);
+  return lowered;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && Lowered(text.substr(0, prefix.size())) == prefix;
+}
+
+// "host[:port]" of an address: after "://" up to the next "/", "?" or "#".
+std::string_view Authority(std::string_view address) {
+  const size_t scheme_end = address.find("://");
+  const size_t start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const size_t end = std::min(address.find_first_of("/?#", start), address.size());
+  return address.substr(start, end - start);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The value of a quoted attribute or argument that starts at `at` (after
+// blanks): the text between the quote found there and the same quote again.
+std::optional<std::string_view> QuotedAt(std::string_view text, size_t at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return std::nullopt;
+  const size_t end = text.find(text[at], at + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  return text.substr(at + 1, end - at - 1);
+}
+
+// A meta refresh's content "0;URL='target'" (or URL=target, or without the
+// delay): the address after "url=", its quotes removed.
+std::optional<std::string_view> MetaRefreshTarget(std::string_view page, std::string_view lowered) {
+  const size_t refresh = lowered.find("http-equiv=\"refresh\"");
+  const size_t alternative = lowered.find("http-equiv=refresh");
+  const size_t meta = std::min(refresh, alternative);
+  if (meta == std::string_view::npos) return std::nullopt;
+  const size_t tag_start = lowered.rfind('<', meta);
+  const size_t tag_end = std::min(lowered.find('>', meta), lowered.size());
+  const size_t content =
+      lowered.find("content=", tag_start == std::string_view::npos ? 0 : tag_start);
+  if (content == std::string_view::npos || content > tag_end) return std::nullopt;
+  const std::optional<std::string_view> value = QuotedAt(page, content + 8);
+  if (!value) return std::nullopt;
+  const size_t url = Lowered(*value).find("url=");
+  if (url == std::string_view::npos) return std::nullopt;
+  std::string_view target = Trimmed(value->substr(url + 4));
+  if (target.size() >= 2 && (target.front() == '\'' || target.front() == '"') &&
+      target.back() == target.front()) {
+    target = target.substr(1, target.size() - 2);
+  }
+  return target;
+}
+
+std::optional<std::string_view> LocationReplaceTarget(std::string_view page) {
+  constexpr std::string_view kCall = "location.replace(";
+  const size_t call = page.find(kCall);
+  if (call == std::string_view::npos) return std::nullopt;
+  return QuotedAt(page, call + kCall.size());
+}
+
+}  // namespace
+
+bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
+  const std::string_view text = url.View();
+  size_t host_start = 0;
+  if (StartsWithIgnoringCase(text, "http://")) {
+    host_start = 7;
+  } else if (StartsWithIgnoringCase(text, "https://")) {
+    host_start = 8;
+  } else {
+    return false;
+  }
+  const std::string_view host = Authority(engine_prefix.View());
+  return !host.empty() &&
+         StartsWithIgnoringCase(text.substr(host_start), Lowered(host) + "/link?url=");
+}
+
+std::optional<ByteText> LinkTarget(const Reply& reply) {
+  const int32_t code = reply.status.code;
+  if (!reply.fields.location.IsEmpty()) return reply.fields.location;
+  if (code / 100 != 2) return std::nullopt;
+  const std::string_view page = reply.body.View();
+  const std::string lowered = Lowered(page);
+  std::optional<std::string_view> target = MetaRefreshTarget(page, lowered);
+  if (!target || target->empty()) target = LocationReplaceTarget(page);
+  if (!target || target->empty()) return std::nullopt;
+  return ByteText(*target);
+}
+
+}  // namespace jichuan

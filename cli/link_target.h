@@ -1,0 +1,28 @@
+// The engine's redirect links ("http://www.baidu.com/link?url=...") and the
+// target address each one leads to.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "fetch/reply_reader.h"
+#include "search/byte_text.h"
+
+namespace jichuan {
+
+// Whether `url` is a redirect link of the engine whose search address is
+// `engine_prefix`: "http://" or "https://" (letter case aside), the engine's
+// host exactly as the prefix names it (with its port, if any), then
+// "/link?url=".
+//   IsEngineLink("https://www.baidu.com/link?url=abc", "http://www.baidu.com/s?wd=") -> true
+//   IsEngineLink("http://www.baidu.com/linkx?url=abc", ...)                          -> false
+bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix);
+
+// Where the reply to a redirect link points: the Location of a redirect (a
+// class 3 code, or any reply carrying a Location); for a class 2 page, the
+// address of its first meta refresh (content="0;URL='...'", quotes optional)
+// or, failing that, of its first location.replace("...") (single quotes too).
+// Nothing when the reply names no target.
+std::optional<ByteText> LinkTarget(const Reply& reply);
+
+}  // namespace jichuan

@@ -1,0 +1,203 @@
+#include "fetch/tls_channel.h"
+
+#include <netdb.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <optional>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include "fetch/fetch_failure.h"
+#include "fetch/socket_error_codes.h"
+
+namespace jichuan {
+namespace {
+
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+using asio::ip::tcp;
+using Clock = TlsChannel::Clock;
+
+constexpr int kTimedOut = 10060;
+constexpr int kNoAddress = 11004;
+
+[[noreturn]] void ThrowSocketFailure(const boost::system::error_code& error) {
+  throw SocketFailure(WindowsSocketCode(error).value_or(error.value()));
+}
+
+// The first IPv4 address of `host`; the resolver is bounded by the system only.
+asio::ip::address_v4 ResolveFirstAddress(const std::string& host) {
+  boost::system::error_code not_dotted;
+  const asio::ip::address_v4 dotted = asio::ip::make_address_v4(host, not_dotted);
+  if (!not_dotted) return dotted;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* answers = nullptr;
+  const int error = getaddrinfo(host.c_str(), nullptr, &hints, &answers);
+  const int errno_value = errno;
+  if (error != 0 || answers == nullptr) {
+    if (answers != nullptr) freeaddrinfo(answers);
+    const int code = error == 0 ? kNoAddress : error;
+    throw SocketFailure(WindowsResolverCode(code, errno_value).value_or(code));
+  }
+  const auto* first = reinterpret_cast<const sockaddr_in*>(answers->ai_addr);
+  const asio::ip::address_v4 address(ntohl(first->sin_addr.s_addr));
+  freeaddrinfo(answers);
+  return address;
+}
+
+bool IsDottedAddress(const std::string& host) {
+  boost::system::error_code not_dotted;
+  asio::ip::make_address_v4(host, not_dotted);
+  return !not_dotted;
+}
+
+bool IsTlsError(const boost::system::error_code& error) {
+  return error.category() == asio::error::get_ssl_category() ||
+         error.category() == ssl::error::get_stream_category();
+}
+
+}  // namespace
+
+struct TlsChannel::State {
+  asio::io_context io;
+  ssl::context context{ssl::context::tls_client};
+  std::optional<boost::beast::ssl_stream<tcp::socket>> stream;
+  std::string host;
+  Clock::duration idle = std::chrono::seconds(30);
+  Clock::time_point whole_deadline = Clock::time_point::max();
+
+  // Runs one started operation until it completes or `deadline` passes; then
+  // the socket is closed, the operation ends as aborted and 10060 is thrown.
+  template <class Start>
+  boost::system::error_code RunUntil(Clock::time_point deadline, Start start,
+                                     std::size_t* transferred = nullptr) {
+    std::optional<boost::system::error_code> result;
+    start([&result, transferred](const boost::system::error_code& error, std::size_t count = 0) {
+      result = error;
+      if (transferred != nullptr) *transferred = count;
+    });
+    io.restart();
+    io.run_until(deadline);
+    if (result) return *result;
+    boost::system::error_code ignored;
+    stream->next_layer().close(ignored);
+    io.restart();
+    io.run();
+    throw SocketFailure(kTimedOut);
+  }
+
+  Clock::time_point NextWaitDeadline() const {
+    const Clock::time_point now = Clock::now();
+    if (whole_deadline - now <= idle) return whole_deadline;
+    return now + idle;
+  }
+
+  // The reason OpenSSL gives, with the certificate's own when it was refused.
+  [[noreturn]] void ThrowTlsFailure(const boost::system::error_code& error) {
+    std::string reason = error.message();
+    const long verify = SSL_get_verify_result(stream->native_handle());
+    if (verify != X509_V_OK)
+      reason += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
+    throw SecureChannelFailure("Secure connection to " + host + " failed: " + reason + ".");
+  }
+
+  // OpenSSL's own check of the certificate's names, so a mismatch is told as
+  // such. A literal address is no name to send in the handshake; it is
+  // checked against the certificate's addresses instead.
+  void ExpectHost() {
+    SSL* handle = stream->native_handle();
+    const bool set = IsDottedAddress(host)
+                         ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), host.c_str()) == 1
+                         : SSL_set_tlsext_host_name(handle, host.c_str()) == 1 &&
+                               SSL_set1_host(handle, host.c_str()) == 1;
+    if (!set) {
+      throw SecureChannelFailure("Secure connection to " + host +
+                                 " failed: the host name cannot be checked.");
+    }
+  }
+
+  [[noreturn]] void ThrowFailure(const boost::system::error_code& error) {
+    if (IsTlsError(error)) ThrowTlsFailure(error);
+    ThrowSocketFailure(error);
+  }
+};
+
+TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file)
+    : state_(std::make_unique<State>()) {
+  boost::system::error_code error;
+  state_->context.set_default_verify_paths(error);
+  if (extra_authority_file) {
+    state_->context.load_verify_file(*extra_authority_file, error);
+    if (error) {
+      throw SecureChannelFailure("Cannot read the certificate authority file " +
+                                 *extra_authority_file + ": " + error.message() + ".");
+    }
+  }
+  state_->context.set_verify_mode(ssl::verify_peer);
+}
+
+TlsChannel::~TlsChannel() {
+  if (!state_->stream) return;
+  boost::system::error_code ignored;
+  state_->stream->next_layer().close(ignored);
+}
+
+void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_point deadline) {
+  State& s = *state_;
+  s.host = host;
+  const asio::ip::address_v4 address = ResolveFirstAddress(host);
+  s.stream.emplace(s.io, s.context);
+  boost::system::error_code error;
+  s.stream->next_layer().open(tcp::v4(), error);
+  if (error) throw SocketFailure::CannotAllocate();
+  error = s.RunUntil(deadline, [&](auto done) {
+    s.stream->next_layer().async_connect(tcp::endpoint(address, port),
+                                         [done](auto e) mutable { done(e); });
+  });
+  if (error) ThrowSocketFailure(error);
+
+  s.ExpectHost();
+  error = s.RunUntil(deadline, [&](auto done) {
+    s.stream->async_handshake(ssl::stream_base::client, [done](auto e) mutable { done(e); });
+  });
+  if (error) s.ThrowFailure(error);
+}
+
+void TlsChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
+  state_->idle = idle;
+  state_->whole_deadline = whole_deadline;
+}
+
+void TlsChannel::WriteAll(std::string_view bytes) {
+  State& s = *state_;
+  const boost::system::error_code error = s.RunUntil(s.NextWaitDeadline(), [&](auto done) {
+    asio::async_write(*s.stream, asio::buffer(bytes.data(), bytes.size()), done);
+  });
+  if (error) s.ThrowFailure(error);
+}
+
+std::size_t TlsChannel::ReadSome(char* into, std::size_t size) {
+  State& s = *state_;
+  std::size_t received = 0;
+  const boost::system::error_code error = s.RunUntil(
+      s.NextWaitDeadline(),
+      [&](auto done) { s.stream->async_read_some(asio::buffer(into, size), done); }, &received);
+  // Many servers close without the closing TLS message; the framing judges
+  // whether the reply was complete.
+  if (error == asio::error::eof || error == ssl::error::stream_truncated) return 0;
+  if (error) s.ThrowFailure(error);
+  return received;
+}
+
+}  // namespace jichuan

@@ -1,0 +1,59 @@
+// One TLS connection to a server, over TCP to its first IPv4 address, where
+// every wait ends at a deadline. The server's certificate is verified against
+// the system's store (and an extra authority when one is given), and must
+// name the host asked for; the host name is sent in the handshake.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fetch/reply_reader.h"
+#include "search/failure.h"
+
+namespace jichuan {
+
+// The secure connection could not be set up or broke: a handshake that
+// failed, a certificate that was refused, an authority file that could not be
+// read. The message names the host and the reason, for instance
+// "Secure connection to localhost failed: certificate verify failed
+// (unable to get local issuer certificate)."
+class SecureChannelFailure : public Failure {
+ public:
+  explicit SecureChannelFailure(const std::string& message) : Failure(ByteText(message)) {}
+};
+
+class TlsChannel : public ByteSource {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // `extra_authority_file`: a PEM file of certificate authorities trusted
+  // besides the system's. Throws SecureChannelFailure when it cannot be read.
+  explicit TlsChannel(const std::optional<std::string>& extra_authority_file);
+  ~TlsChannel() override;
+  TlsChannel(const TlsChannel&) = delete;
+  TlsChannel& operator=(const TlsChannel&) = delete;
+
+  // Resolves `host` (a dotted address is taken as it stands), connects and
+  // completes the handshake by `deadline`. Throws SocketFailure as the plain
+  // channel does (10060 for the deadline) and SecureChannelFailure for a
+  // refused certificate or a failed handshake.
+  void Connect(const std::string& host, uint16_t port, Clock::time_point deadline);
+
+  // Each later wait may last `idle` at most, and none past `whole_deadline`.
+  void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline);
+
+  void WriteAll(std::string_view bytes);
+
+  // 0 once the server has closed, with or without the closing TLS message.
+  std::size_t ReadSome(char* into, std::size_t size) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace jichuan

@@ -1,0 +1,99 @@
+#include "fetch/web_client.h"
+
+#include <algorithm>
+#include <new>
+
+#include <boost/system/system_error.hpp>
+
+#include "fetch/reply_judgement.h"
+#include "fetch/request_head.h"
+#include "fetch/socket_channel.h"
+#include "fetch/socket_error_codes.h"
+#include "fetch/tls_channel.h"
+
+namespace jichuan {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kSecurePort = 443;
+
+Clock::time_point DeadlineAfter(Clock::time_point start, std::chrono::milliseconds bound) {
+  if (bound >=
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - start)) {
+    return Clock::time_point::max();
+  }
+  return start + bound;
+}
+
+// Whether the address's host part names a port; without one, a TLS address
+// goes to 443 rather than the plain default.
+bool NamesPort(std::string_view address) {
+  const size_t scheme_end = address.find("://");
+  const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const size_t slash = std::min(address.find('/', host_start), address.size());
+  return address.substr(host_start, slash - host_start).find(':') != std::string_view::npos;
+}
+
+template <class Channel>
+Reply ExchangeOver(Channel& channel, const RequestTarget& request, const ByteText& head,
+                   const FetchBounds& bounds) {
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point whole_deadline = DeadlineAfter(start, bounds.whole);
+  channel.Connect(request.host.Bytes(), request.port,
+                  std::min(DeadlineAfter(start, bounds.connect), whole_deadline));
+  channel.SetWaitBounds(bounds.idle_read, whole_deadline);
+  channel.WriteAll(head.View());
+  return ReadReply(channel, ReplyBounds{bounds.max_head_bytes, bounds.max_body_bytes});
+}
+
+}  // namespace
+
+bool IsSecureAddress(const ByteText& address) {
+  constexpr std::string_view kScheme = "https://";
+  const std::string_view text = address.View().substr(0, kScheme.size());
+  return std::ranges::equal(text, kScheme, [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)) {}
+
+Reply WebClient::Exchange(const ByteText& address) const {
+  const ByteText turned = TurnBackslashes(address);
+  RequestTarget request = SplitAddress(turned);
+  const bool secure = IsSecureAddress(turned);
+  if (secure && !NamesPort(turned.View())) request.port = kSecurePort;
+  const ByteText head = BuildRequestHead(request, settings_.user_agent);
+  try {
+    if (secure) {
+#ifdef JICHUAN_WITH_TLS
+      TlsChannel channel(settings_.extra_authority_file);
+      return ExchangeOver(channel, request, head, settings_.bounds);
+#else
+      throw SecureChannelFailure("This build has no TLS: " + std::string(address.View()) +
+                                 " cannot be asked.");
+#endif
+    }
+    SocketChannel channel;
+    return ExchangeOver(channel, request, head, settings_.bounds);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryFailure();
+  } catch (const boost::system::system_error& error) {
+    throw SocketFailure(WindowsSocketCode(error.code()).value_or(error.code().value()));
+  }
+}
+
+ByteText WebClient::FetchPage(const ByteText& address) const {
+  Reply reply = Exchange(address);
+  const ByteText location = reply.fields.location;
+  try {
+    return JudgeReply(std::move(reply));
+  } catch (const ReplyFailure& failure) {
+    std::optional<VerificationMark> mark = FindVerificationRedirect(location);
+    if (!mark) throw;
+    throw VerificationRedirectFailure(failure.StatusCode(), failure.ReplyText(), std::move(*mark));
+  }
+}
+
+}  // namespace jichuan

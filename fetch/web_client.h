@@ -1,0 +1,60 @@
+// The fetch of jichuan-search: the window's GET, over plain HTTP or over TLS,
+// with a User-Agent of the caller's choice, giving the reply as it came or
+// judged as the window judges it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fetch/fetch_failure.h"
+#include "fetch/http_client.h"
+#include "fetch/reply_reader.h"
+#include "search/byte_text.h"
+#include "search/verification_marks.h"
+
+namespace jichuan {
+
+struct WebClientSettings {
+  FetchBounds bounds;
+  // The User-Agent line's value; the request is otherwise the five lines.
+  std::string user_agent;
+  // A PEM file of certificate authorities trusted besides the system's.
+  std::optional<std::string> extra_authority_file;
+};
+
+// A redirect to the engine's verification page. The message is the reply
+// text, as for any other refused reply ("302 Found").
+class VerificationRedirectFailure : public ReplyFailure {
+ public:
+  VerificationRedirectFailure(int32_t status_code, const ByteText& reply_text,
+                              VerificationMark mark)
+      : ReplyFailure(status_code, reply_text), mark_(std::move(mark)) {}
+  const VerificationMark& Mark() const { return mark_; }
+
+ private:
+  VerificationMark mark_;
+};
+
+// Whether `address` asks for TLS: it begins with "https://", letter case aside.
+bool IsSecureAddress(const ByteText& address);
+
+class WebClient {
+ public:
+  explicit WebClient(WebClientSettings settings);
+
+  // One GET of `address` ("http://" or "https://" host[:port]/...; port 80
+  // or 443 when none is named) over a new connection that is closed
+  // afterwards. Nothing is judged and no redirect is followed. Throws the
+  // failures of the fetch, and SecureChannelFailure for TLS.
+  Reply Exchange(const ByteText& address) const;
+
+  // Exchange judged as the window's fetch judges it: the body of a class 2
+  // reply without Location, else ReplyFailure; a redirect whose Location bears
+  // a verification mark is VerificationRedirectFailure.
+  ByteText FetchPage(const ByteText& address) const;
+
+ private:
+  WebClientSettings settings_;
+};
+
+}  // namespace jichuan

@@ -1,0 +1,165 @@
+// jichuan-search's fetch against a real nginx: the User-Agent it sends,
+// redirects to the verification page, and TLS with a test authority.
+#include "fetch/web_client.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "fetch/fetch_failure.h"
+#include "fetch/tls_channel.h"
+#include "tests/nginx_server.h"
+#include "tests/test_certificates.h"
+
+namespace jichuan {
+namespace {
+
+using test_support::NginxOptions;
+using test_support::NginxServer;
+using test_support::TestCertificates;
+
+constexpr char kPage[] = "<html><h3 class=\"t\"><a href=\"http://example.com/1\">one</a></h3>\n";
+constexpr char kVerificationLocation[] =
+    "https://wappass.baidu.com/static/captcha/tuxing.html?ak=x&backurl=http%3A%2F%2Fwww.baidu.com";
+
+constexpr char kSite[] = R"(
+  default_type text/html;
+  location = /s { alias @ROOT@/page.html; }
+  location = /ua { default_type text/plain; return 200 "$http_user_agent"; }
+  location = /to-verification { return 302 "https://wappass.baidu.com/static/captcha/tuxing.html?ak=x&backurl=http%3A%2F%2Fwww.baidu.com"; }
+  location = /to-captcha { return 302 http://127.0.0.1:@PORT@/static/captcha/x.html; }
+  location = /moved { return 302 http://127.0.0.1:@PORT@/s; }
+)";
+
+WebClientSettings Settings(std::string user_agent = "jichuan-test/1.0 (analyst)") {
+  WebClientSettings settings;
+  settings.bounds.connect = std::chrono::seconds(10);
+  settings.bounds.idle_read = std::chrono::seconds(10);
+  settings.user_agent = std::move(user_agent);
+  return settings;
+}
+
+class WebClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    nginx_ = std::make_unique<NginxServer>(kSite);
+    nginx_->WriteFile("page.html", kPage);
+  }
+  ByteText Address(const std::string& path) const { return ByteText(nginx_->Address(path)); }
+
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(WebClientTest, SendsTheUserAgentItIsGiven) {
+  for (const std::string agent : {"jichuan-test/1.0 (analyst)", "Mozilla/5.0 (X11; Linux)"}) {
+    EXPECT_EQ(WebClient(Settings(agent)).FetchPage(Address("/ua")), ByteText(agent));
+  }
+}
+
+TEST_F(WebClientTest, GivesTheBodyOfASuccess) {
+  EXPECT_EQ(WebClient(Settings()).FetchPage(Address("/s")), ByteText(kPage));
+}
+
+struct RedirectCase {
+  const char* name;
+  const char* path;
+  bool verification;
+};
+
+TEST_F(WebClientTest, RedirectsFailAndVerificationOnesSaySo) {
+  const RedirectCase cases[] = {
+      {"VerificationHost", "/to-verification", true},
+      {"CaptchaPath", "/to-captcha", true},
+      {"OrdinaryRedirect", "/moved", false},
+  };
+  for (const RedirectCase& c : cases) {
+    try {
+      WebClient(Settings()).FetchPage(Address(c.path));
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const VerificationRedirectFailure& failure) {
+      EXPECT_TRUE(c.verification) << c.name;
+      EXPECT_EQ(failure.Message(), ByteText("302 Moved Temporarily")) << c.name;
+      EXPECT_EQ(failure.Mark().kind, "Location") << c.name;
+    } catch (const ReplyFailure& failure) {
+      EXPECT_FALSE(c.verification) << c.name;
+      EXPECT_EQ(failure.StatusCode(), 302) << c.name;
+    }
+  }
+}
+
+TEST_F(WebClientTest, ExchangeGivesTheRedirectUnjudged) {
+  const Reply reply = WebClient(Settings()).Exchange(Address("/to-verification"));
+  EXPECT_EQ(reply.status.code, 302);
+  EXPECT_EQ(reply.fields.location, ByteText(kVerificationLocation));
+}
+
+class WebClientTlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    if (!TestCertificates::Available()) GTEST_SKIP() << "openssl is not installed";
+    certificates_ = std::make_unique<TestCertificates>("DNS:localhost");
+    nginx_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + kSite,
+                                           NginxOptions{.tls = true});
+    nginx_->WriteFile("page.html", kPage);
+  }
+  ByteText Address(const std::string& host, const std::string& path) const {
+    return ByteText("https://" + host + ":" + std::to_string(nginx_->Port()) + path);
+  }
+  WebClientSettings TrustingTheTestAuthority() const {
+    WebClientSettings settings = Settings();
+    settings.extra_authority_file = certificates_->AuthorityFile().string();
+    return settings;
+  }
+
+  std::unique_ptr<TestCertificates> certificates_;
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(WebClientTlsTest, FetchesOverTlsWithTheGivenAuthority) {
+  const WebClient client(TrustingTheTestAuthority());
+  EXPECT_EQ(client.FetchPage(Address("localhost", "/s")), ByteText(kPage));
+  EXPECT_EQ(client.FetchPage(Address("localhost", "/ua")), ByteText("jichuan-test/1.0 (analyst)"));
+}
+
+struct RefusalCase {
+  const char* name;
+  bool trust_test_authority;
+  const char* host;
+  const char* reason;
+};
+
+TEST_F(WebClientTlsTest, RefusedCertificateIsAFailureNamingTheReason) {
+  const RefusalCase cases[] = {
+      {"UnknownAuthority", false, "localhost", "unable to get local issuer certificate"},
+      {"AddressNotInTheCertificate", true, "127.0.0.1", "IP address mismatch"},
+  };
+  for (const RefusalCase& c : cases) {
+    const WebClient client(c.trust_test_authority ? TrustingTheTestAuthority() : Settings());
+    try {
+      client.FetchPage(Address(c.host, "/s"));
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const SecureChannelFailure& failure) {
+      const std::string message = failure.Message().Bytes();
+      EXPECT_TRUE(message.starts_with(std::string("Secure connection to ") + c.host + " failed: "))
+          << c.name << ": " << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+    }
+  }
+}
+
+TEST_F(WebClientTlsTest, UnreadableAuthorityFileIsAFailure) {
+  WebClientSettings settings = Settings();
+  settings.extra_authority_file = "/nonexistent/ca.pem";
+  try {
+    WebClient(settings).FetchPage(Address("localhost", "/s"));
+    ADD_FAILURE() << "no failure";
+  } catch (const SecureChannelFailure& failure) {
+    EXPECT_NE(failure.Message().Bytes().find("/nonexistent/ca.pem"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace jichuan
