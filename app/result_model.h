@@ -10,12 +10,6 @@
 
 namespace jichuan {
 
-// One result: the title (column "标题") and its URL (column "URL").
-struct ResultRow {
-  ByteText title;
-  ByteText url;
-};
-
 class ResultModel : public QAbstractTableModel, public ResultRows {
   Q_OBJECT
 

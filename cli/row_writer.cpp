@@ -8,8 +8,17 @@ namespace jichuan {
 
 namespace {
 
-bool IsGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool IsGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+// How many bytes of `field` from `at` on belong together in TSV as held in
+// GBK: a GBK trail byte may be 0x5C, which belongs to its character and is no
+// backslash to escape. The system's own stepping (CharacterEnd) would take any
+// byte after a lead byte as its trail; here only a byte GBK allows as a trail
+// (0x40-0xFE but 0x7F) joins its lead, so that a tab, line end or zero byte
+// after a lone lead byte is still escaped and never breaks the line.
+size_t TsvCharacterLength(std::string_view field, size_t at) {
+  if (CharacterEnd(field, at) == at + 1) return 1;
+  const auto trail = static_cast<unsigned char>(field[at + 1]);
+  return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
+}
 
 // Bytes of a field in the output encoding. JSON always asks for UTF-8.
 std::string FieldBytes(const ByteText& field, OutputEncoding encoding) {
@@ -35,14 +44,10 @@ std::string_view TsvEscape(char c) {
   }
 }
 
-// A GBK trail byte may be 0x5C; it belongs to its character and is not a
-// backslash to escape. UTF-8 never has one inside a character, so there the
-// pairing is off.
+// UTF-8 never has a backslash inside a character, so there the pairing is off.
 void AppendTsvField(std::string& out, std::string_view field, bool pair_gbk) {
   for (size_t i = 0; i < field.size(); ++i) {
-    auto b = static_cast<unsigned char>(field[i]);
-    if (pair_gbk && IsGbkLead(b) && i + 1 < field.size() &&
-        IsGbkTrail(static_cast<unsigned char>(field[i + 1]))) {
+    if (pair_gbk && TsvCharacterLength(field, i) == 2) {
       out.append(field.substr(i, 2));
       ++i;
       continue;

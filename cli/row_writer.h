@@ -6,13 +6,9 @@
 #include <string>
 
 #include "search/byte_text.h"
+#include "search/search_run.h"
 
 namespace jichuan {
-
-struct ResultRow {
-  ByteText title;
-  ByteText url;
-};
 
 enum class OutputFormat { kTsv, kCsv, kJson };
 enum class OutputEncoding { kUtf8, kGbk };

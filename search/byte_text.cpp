@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "search/code_page.h"
 #include "search/failure.h"
 
 namespace jichuan {
@@ -34,12 +33,19 @@ const LeadByteSet& LeadByteSet::Empty() {
 bool IsTrailByte(std::string_view text, int32_t position, const LeadByteSet& leads) {
   if (position < 2 || static_cast<size_t>(position) > text.size()) return false;
   if (text[position - 1] == '\0') return false;
-  size_t run = 0;
-  for (size_t i = position - 1; i > 0 && leads.Contains(static_cast<unsigned char>(text[i - 1]));
-       --i) {
-    ++run;
-  }
-  return run % 2 == 1;
+  return IsTrailByteAt(text, static_cast<size_t>(position - 1), 0, leads);
+}
+
+bool IsTrailByteAt(std::string_view text, size_t offset, size_t floor, const LeadByteSet& leads) {
+  size_t start = offset;
+  while (start > floor && leads.Contains(static_cast<unsigned char>(text[start - 1]))) --start;
+  return (offset - start) % 2 == 1;
+}
+
+size_t CharacterEnd(std::string_view text, size_t offset, const LeadByteSet& leads) {
+  const bool pair =
+      leads.Contains(static_cast<unsigned char>(text[offset])) && offset + 1 < text.size();
+  return offset + (pair ? 2 : 1);
 }
 
 namespace {
@@ -73,16 +79,13 @@ int32_t FindText(std::string_view needle, std::string_view text, const LeadByteS
   needle = UpToFirstZero(needle);
   text = UpToFirstZero(text);
   if (needle.empty() || text.empty()) return 0;
-  // The lead-byte run before each candidate is carried forward rather than
-  // counted backwards from it, so long runs of lead bytes cost one pass.
-  size_t counted = 0;  // bytes before this offset are folded into `run`
-  size_t run = 0;      // lead bytes standing just before `counted`
+  // Characters are stepped over from the front, never walked back from a
+  // candidate, so long runs of lead bytes cost one pass.
+  size_t character = 0;  // a character start at or before each candidate
   for (size_t at = FindFrom(needle, text, 0); at != std::string_view::npos;
        at = FindFrom(needle, text, at + 1)) {
-    for (; counted < at; ++counted) {
-      run = leads.Contains(static_cast<unsigned char>(text[counted])) ? run + 1 : 0;
-    }
-    if (run % 2 == 0) return static_cast<int32_t>(at + 1);
+    while (character < at) character = CharacterEnd(text, character, leads);
+    if (character == at) return static_cast<int32_t>(at + 1);
   }
   return 0;
 }
@@ -136,105 +139,16 @@ ByteText ToHex(int32_t value, int32_t digits) {
   return ByteText(std::move(hex));
 }
 
-}  // namespace jichuan
-
-namespace jichuan {
-namespace {
-
-bool IsContinuation(std::string_view bytes, size_t at) {
-  return at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
-}
-
-unsigned Low6(std::string_view bytes, size_t at) {
-  return static_cast<unsigned char>(bytes[at]) & 0x3F;
-}
-
-// A well-formed four-byte sequence at `at` (U+10000 to U+10FFFF), appended as
-// a surrogate pair; false when there is none.
-bool TakeFourByteSequence(std::string_view bytes, size_t at, std::u16string& units) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (lead < 0xF0 || lead > 0xF4 || !IsContinuation(bytes, at + 1) ||
-      !IsContinuation(bytes, at + 2) || !IsContinuation(bytes, at + 3)) {
-    return false;
-  }
-  const char32_t code = ((lead & 0x07u) << 18) | (Low6(bytes, at + 1) << 12) |
-                        (Low6(bytes, at + 2) << 6) | Low6(bytes, at + 3);
-  if (code < 0x10000 || code > 0x10FFFF) return false;
-  units.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-  units.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-  return true;
-}
-
-// Decodes lenient UTF-8 into 16-bit units, appended to `units`.
-void DecodePageUtf8(std::string_view bytes, std::u16string& units) {
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      units.push_back(lead);
-      ++at;
-      continue;
-    }
-    if (TakeFourByteSequence(bytes, at, units)) {
-      at += 4;
-      continue;
-    }
-    unsigned value = lead & 0x3Fu;
-    size_t next = at + 1;
-    const bool three_bytes = (value & 0x20u) != 0;
-    if (three_bytes && IsContinuation(bytes, next)) value = (value << 6) | Low6(bytes, next++);
-    if ((three_bytes && next == at + 1) || !IsContinuation(bytes, next)) {
-      // A broken sequence costs its first byte only: the rest of the page stays.
-      units.push_back(u'?');
-      ++at;
-      continue;
-    }
-    units.push_back(static_cast<char16_t>(((value << 6) | Low6(bytes, next)) & 0xFFFF));
-    at = next + 1;
-  }
-}
-
-// Where the next run of `kAsciiRun` ASCII bytes from `at` on begins, or the end.
-// Such a run never belongs to a multi-byte sequence, so the bytes before it
-// decode the same alone as within the whole page.
-constexpr size_t kAsciiRun = 32;
-
-size_t NextLongAsciiRun(std::string_view bytes, size_t at) {
-  size_t run = 0;
-  for (; at < bytes.size(); ++at) {
-    run = static_cast<unsigned char>(bytes[at]) < 0x80 ? run + 1 : 0;
-    if (run == kAsciiRun) return at + 1 - run;
-  }
-  return at;
-}
-
-size_t AsciiEnd(std::string_view bytes, size_t at) {
-  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
-  return at;
-}
-
-}  // namespace
-
-ByteText ConvertUtf8ToAnsi(const ByteText& source) {
-  // ASCII is the same in GBK and passes straight through; only the stretches
-  // with other bytes are decoded and narrowed. The result is never longer
-  // than the source.
-  const std::string_view bytes = source.View();
-  std::string gbk;
-  gbk.reserve(bytes.size());
-  std::u16string units;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const size_t ascii_end = AsciiEnd(bytes, at);
-    gbk.append(bytes.substr(at, ascii_end - at));
-    if (ascii_end == bytes.size()) break;
-    const size_t stretch_end = NextLongAsciiRun(bytes, ascii_end);
-    units.clear();
-    DecodePageUtf8(bytes.substr(ascii_end, stretch_end - ascii_end), units);
-    AppendNarrowedToGbk(units, gbk);
-    at = stretch_end;
-  }
+ByteText ConvertUtf8ToAnsi(const ByteText& source, size_t piece_bytes) {
+  std::string gbk(source.View().size(), '\0');
+  gbk.resize(ConvertPageUtf8ToGbk(source.View(), gbk.data(), piece_bytes));
   return ByteText(std::move(gbk));
+}
+
+ByteText ConvertUtf8ToAnsi(ByteText&& source, size_t piece_bytes) {
+  std::string& bytes = source.MutableBytes();
+  bytes.resize(ConvertPageUtf8ToGbk(bytes, bytes.data(), piece_bytes));
+  return std::move(source);
 }
 
 }  // namespace jichuan

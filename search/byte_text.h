@@ -7,9 +7,12 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "search/code_page.h"
 
 namespace jichuan {
 
@@ -59,6 +62,10 @@ class LeadByteSet {
   std::bitset<256> bits_;
 };
 
+// The GBK character rules. Every part of the system that looks at characters
+// (the searches, the scan, the error box's full stop, the request head) goes
+// through these three.
+
 // Is the 1-based `position` of `text` the trail byte of a double-byte character?
 // True when the run of lead bytes standing just before it has odd length. Only
 // the bytes before `position` are looked at, so a byte after a lone lead byte
@@ -66,6 +73,24 @@ class LeadByteSet {
 // position outside the text, and always with the empty set.
 bool IsTrailByte(std::string_view text, int32_t position,
                  const LeadByteSet& leads = LeadByteSet::Gbk());
+
+// The same test on the 0-based `offset`, for scans that keep offsets: true when
+// the run of lead bytes just before it has odd length (a zero byte there is
+// judged like any other byte). The walk back stops at `floor`, which must start
+// a character: 0, or any offset right after a byte that is not a lead byte
+// (such a byte is a whole character or ends one). The answer is the one floor
+// 0 gives; the floor only shortens the walk. IsTrailByteAt("\x81<", 1) and
+// IsTrailByteAt("ab\x81<", 3, 2) are true; IsTrailByteAt("\x81\x81<", 2) is not.
+bool IsTrailByteAt(std::string_view text, size_t offset, size_t floor = 0,
+                   const LeadByteSet& leads = LeadByteSet::Gbk());
+
+// Where the character that starts at the 0-based `offset` ends (the offset
+// after it): a lead byte takes the byte after it along, whatever that byte is;
+// any other byte, and a lead byte at the end, stands alone. Stepping this way
+// from 0 (or from any `floor` as above) lands exactly on the offsets that are
+// not trail bytes by the test above.
+size_t CharacterEnd(std::string_view text, size_t offset,
+                    const LeadByteSet& leads = LeadByteSet::Gbk());
 
 // Position of the first byte-exact occurrence of `needle` in `text`, or 0.
 // 0 when either is empty or the needle is longer. Zero bytes are ordinary here.
@@ -112,6 +137,11 @@ ByteText ToHex(int32_t value, int32_t digits);
 // the byte that began the sequence becomes one "?" and decoding goes on at the
 // next byte. Each decoded character GBK cannot hold becomes one "?".
 // Never throws but for exhausted memory; the empty source gives the empty text.
-ByteText ConvertUtf8ToAnsi(const ByteText& source);
+// The result is never longer than the source. The work goes in one pass over
+// pieces of at most about `piece_bytes` (ConvertPageUtf8ToGbk, code_page.h);
+// the piece size never changes the answer.
+ByteText ConvertUtf8ToAnsi(const ByteText& source, size_t piece_bytes = kPagePieceBytes);
+// The same, converting in the source's own storage: no second page is held.
+ByteText ConvertUtf8ToAnsi(ByteText&& source, size_t piece_bytes = kPagePieceBytes);
 
 }  // namespace jichuan

@@ -1,13 +1,15 @@
 #include "search/code_page.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <iconv.h>
-#include <cerrno>
 #endif
 
 namespace jichuan {
@@ -24,6 +26,152 @@ size_t CharacterUnits(std::u16string_view units, size_t at) {
   return IsHighSurrogate(units[at]) && at + 1 < units.size() && IsLowSurrogate(units[at + 1]) ? 2
                                                                                               : 1;
 }
+
+// ---- ASCII stretches, of bytes and of units alike ----
+
+// Pages are mostly markup: ASCII, the same in GBK. Only the stretches around
+// other text need the converter; short ASCII gaps (a tag between two words)
+// stay inside a stretch so that converter calls stay few.
+constexpr size_t kAsciiGapThatEndsAStretch = 32;
+
+template <typename Unit>
+bool IsAscii(Unit unit) {
+  return static_cast<std::make_unsigned_t<Unit>>(unit) < 0x80;
+}
+
+template <typename Unit>
+size_t AsciiEnd(std::basic_string_view<Unit> text, size_t at) {
+  while (at < text.size() && IsAscii(text[at])) ++at;
+  return at;
+}
+
+// Where the stretch from `at` ends: where the next run of
+// kAsciiGapThatEndsAStretch ASCII units begins, or at `limit`.
+template <typename Unit>
+size_t StretchEnd(std::basic_string_view<Unit> text, size_t at, size_t limit) {
+  size_t ascii_run = 0;
+  for (; at < limit; ++at) {
+    ascii_run = IsAscii(text[at]) ? ascii_run + 1 : 0;
+    if (ascii_run == kAsciiGapThatEndsAStretch) return at + 1 - ascii_run;
+  }
+  return limit;
+}
+
+// ---- Reading UTF-8 ----
+
+// The strict rules of a terminal or file text, or the lenient ones of a page
+// body (ConvertUtf8ToAnsi, byte_text.h).
+enum class Utf8Rules { kStrict, kLenientPage };
+
+struct Utf8Sequence {
+  char32_t code;
+  size_t length;  // 0: malformed
+};
+constexpr Utf8Sequence kMalformed{0, 0};
+
+bool IsContinuation(std::string_view bytes, size_t at) {
+  return at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
+}
+
+// Folds up to `count` continuation bytes after `at` into `code`; gives how
+// many there were.
+size_t TakeContinuations(std::string_view bytes, size_t at, size_t count, char32_t& code) {
+  size_t taken = 0;
+  for (; taken < count && IsContinuation(bytes, at + 1 + taken); ++taken) {
+    code = (code << 6) | (static_cast<unsigned char>(bytes[at + 1 + taken]) & 0x3Fu);
+  }
+  return taken;
+}
+
+// A well-formed four-byte sequence (U+10000 to U+10FFFF): one character under
+// both rules.
+Utf8Sequence ReadFourBytes(std::string_view bytes, size_t at, unsigned char lead) {
+  if (lead < 0xF0 || lead > 0xF4) return kMalformed;
+  char32_t code = lead & 0x07u;
+  if (TakeContinuations(bytes, at, 3, code) != 3 || code < 0x10000 || code > 0x10FFFF) {
+    return kMalformed;
+  }
+  return {code, 4};
+}
+
+// Two or three bytes, neither overlong nor a surrogate value.
+Utf8Sequence ReadStrict(std::string_view bytes, size_t at, unsigned char lead) {
+  const size_t extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : 0;
+  if (extra == 0) return kMalformed;
+  char32_t code = lead & (extra == 1 ? 0x1Fu : 0x0Fu);
+  if (TakeContinuations(bytes, at, extra, code) != extra) return kMalformed;
+  if (code < (extra == 1 ? 0x80u : 0x800u) || (code >= 0xD800 && code <= 0xDFFF)) {
+    return kMalformed;
+  }
+  return {code, extra + 1};
+}
+
+// Any byte from 0x80 leads: with bit 0x20 set (0xA0-0xBF, 0xE0-0xFF) three
+// bytes, else two. Only the continuation bytes are checked; the code keeps its
+// low 16 bits.
+Utf8Sequence ReadLenient(std::string_view bytes, size_t at, unsigned char lead) {
+  const size_t extra = (lead & 0x20u) != 0 ? 2 : 1;
+  char32_t code = lead & (extra == 2 ? 0x0Fu : 0x1Fu);
+  if (TakeContinuations(bytes, at, extra, code) != extra) return kMalformed;
+  return {code, extra + 1};
+}
+
+void AppendCode(char32_t code, std::u16string& units) {
+  if (code < 0x10000) {
+    units.push_back(static_cast<char16_t>(code));
+    return;
+  }
+  units.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+  units.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+}
+
+// Decodes the characters that start from `at` up to `limit`, appended to
+// `units`; a character's continuation bytes may lie past `limit`. A malformed
+// sequence costs its first byte only: U+FFFD under the strict rules, "?" under
+// the page's. Gives where the next character starts.
+size_t DecodeUtf8(std::string_view bytes, size_t at, size_t limit, Utf8Rules rules,
+                  std::u16string& units) {
+  while (at < limit) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
+      units.push_back(lead);
+      ++at;
+      continue;
+    }
+    Utf8Sequence sequence = ReadFourBytes(bytes, at, lead);
+    if (sequence.length == 0) {
+      sequence =
+          rules == Utf8Rules::kStrict ? ReadStrict(bytes, at, lead) : ReadLenient(bytes, at, lead);
+    }
+    if (sequence.length == 0) {
+      units.push_back(rules == Utf8Rules::kStrict ? kReplacement : u'?');
+      ++at;
+      continue;
+    }
+    AppendCode(sequence.code, units);
+    at += sequence.length;
+  }
+  return at;
+}
+
+// One piece of a page: the characters that start from `at` up to `limit`. The
+// lenient rules let two three-byte sequences give a surrogate pair, which
+// narrows as one character; so a piece that ends in a high surrogate takes the
+// next character too, unless that one ends in a high surrogate as well (two
+// high surrogates in a row never pair, so the piece may end between them).
+size_t DecodePagePiece(std::string_view bytes, size_t at, size_t limit, std::u16string& units) {
+  size_t end = DecodeUtf8(bytes, at, limit, Utf8Rules::kLenientPage, units);
+  if (end == bytes.size() || units.empty() || !IsHighSurrogate(units.back())) return end;
+  const size_t held = units.size();
+  const size_t after_next = DecodeUtf8(bytes, end, end + 1, Utf8Rules::kLenientPage, units);
+  if (IsHighSurrogate(units.back())) {
+    units.resize(held);
+    return end;
+  }
+  return after_next;
+}
+
+// ---- Narrowing: the one platform-specific step ----
 
 #ifndef _WIN32
 
@@ -53,35 +201,8 @@ class Converter {
 constexpr const char* kUtf16Native =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-#endif
-
-}  // namespace
-
-#ifndef _WIN32
-
-namespace {
-
-// ASCII needs no table: GBK holds it unchanged. Pages are mostly markup, so
-// only the stretches around non-ASCII text go to the converter, each in one
-// call; short ASCII gaps (a tag between two words) stay inside a stretch so
-// that calls stay few.
-constexpr size_t kAsciiGapThatEndsAStretch = 32;
-
-size_t AsciiRunEnd(std::u16string_view units, size_t at) {
-  while (at < units.size() && units[at] < 0x80) ++at;
-  return at;
-}
-
-size_t StretchEnd(std::u16string_view units, size_t at) {
-  size_t ascii_run = 0;
-  for (; at < units.size(); ++at) {
-    ascii_run = units[at] < 0x80 ? ascii_run + 1 : 0;
-    if (ascii_run == kAsciiGapThatEndsAStretch) return at + 1 - ascii_run;
-  }
-  return at;
-}
-
-// Converts one stretch into `out`, which has room for two bytes a unit.
+// Narrows one stretch into `out`, which has room for two bytes a unit; gives
+// the end of what it wrote.
 char* NarrowStretch(std::u16string_view stretch, char* out) {
   thread_local Converter converter("CP936", kUtf16Native);
   const char* in = reinterpret_cast<const char*>(stretch.data());
@@ -99,22 +220,46 @@ char* NarrowStretch(std::u16string_view stretch, char* out) {
   return out;
 }
 
+#else
+
+char* NarrowStretch(std::u16string_view stretch, char* out) {
+  // The system would write a pair it cannot hold as two default characters;
+  // the contract is one "?" per character, so pairs become one "?" first.
+  std::wstring wide;
+  wide.reserve(stretch.size());
+  for (size_t at = 0; at < stretch.size(); at += CharacterUnits(stretch, at)) {
+    wide.push_back(CharacterUnits(stretch, at) == 2 ? L'?' : static_cast<wchar_t>(stretch[at]));
+  }
+  if (wide.empty()) return out;
+  const int written = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), out,
+                                          static_cast<int>(stretch.size() * 2), "?", nullptr);
+  return out + written;
+}
+
+#endif
+
+// Narrows `units` into `out`, which has room for two bytes a unit; gives the
+// end of what it wrote. ASCII is copied; the rest goes to the converter.
+char* NarrowUnits(std::u16string_view units, char* out) {
+  size_t at = 0;
+  while (at < units.size()) {
+    const size_t ascii_end = AsciiEnd(units, at);
+    for (; at < ascii_end; ++at) *out++ = static_cast<char>(units[at]);
+    if (at == units.size()) break;
+    const size_t stretch_end = StretchEnd(units, at, units.size());
+    out = NarrowStretch(units.substr(at, stretch_end - at), out);
+    at = stretch_end;
+  }
+  return out;
+}
+
 }  // namespace
 
 void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk) {
   const size_t start = gbk.size();
   gbk.resize(start + units.size() * 2);  // a GBK character never takes more than two bytes
-  char* out = gbk.data() + start;
-  size_t at = 0;
-  while (at < units.size()) {
-    const size_t ascii_end = AsciiRunEnd(units, at);
-    for (; at < ascii_end; ++at) *out++ = static_cast<char>(units[at]);
-    if (at == units.size()) break;
-    const size_t stretch_end = StretchEnd(units, at);
-    out = NarrowStretch(units.substr(at, stretch_end - at), out);
-    at = stretch_end;
-  }
-  gbk.resize(static_cast<size_t>(out - gbk.data()));
+  char* const end = NarrowUnits(units, gbk.data() + start);
+  gbk.resize(static_cast<size_t>(end - gbk.data()));
 }
 
 std::string NarrowUtf16ToGbk(std::u16string_view units) {
@@ -122,6 +267,42 @@ std::string NarrowUtf16ToGbk(std::u16string_view units) {
   AppendNarrowedToGbk(units, gbk);
   return gbk;
 }
+
+size_t ConvertPageUtf8ToGbk(std::string_view source, char* out, size_t piece_bytes) {
+  piece_bytes = std::max<size_t>(piece_bytes, 1);
+  // A piece decodes to at most one unit a byte, over its bytes plus two
+  // characters of at most four bytes that may run past its end.
+  const size_t most_units = std::min(piece_bytes, source.size()) + 8;
+  std::u16string units;
+  std::string narrowed;
+  size_t read = 0;
+  size_t written = 0;
+  while (read < source.size()) {
+    const size_t ascii_end = AsciiEnd(source, read);
+    if (out + written != source.data() + read) {
+      std::memmove(out + written, source.data() + read, ascii_end - read);
+    }
+    written += ascii_end - read;
+    read = ascii_end;
+    if (read == source.size()) break;
+    if (narrowed.empty()) {
+      units.reserve(most_units);
+      narrowed.resize(most_units * 2);
+    }
+    const size_t piece_end =
+        source.size() - read > piece_bytes ? read + piece_bytes : source.size();
+    const size_t limit = StretchEnd(source, read, piece_end);
+    units.clear();
+    read = DecodePagePiece(source, read, limit, units);
+    const size_t length =
+        static_cast<size_t>(NarrowUnits(units, narrowed.data()) - narrowed.data());
+    std::memcpy(out + written, narrowed.data(), length);
+    written += length;
+  }
+  return written;
+}
+
+#ifndef _WIN32
 
 std::u16string WidenGbkToUtf16(std::string_view gbk) {
   thread_local Converter converter(kUtf16Native, "CP936");
@@ -142,29 +323,6 @@ std::u16string WidenGbkToUtf16(std::string_view gbk) {
 }
 
 #else
-
-std::string NarrowUtf16ToGbk(std::u16string_view units);
-
-void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk) {
-  gbk += NarrowUtf16ToGbk(units);
-}
-
-std::string NarrowUtf16ToGbk(std::u16string_view units) {
-  // The system would write a pair it cannot hold as two default characters;
-  // the contract is one "?" per character, so pairs become one "?" first.
-  std::wstring wide;
-  wide.reserve(units.size());
-  for (size_t at = 0; at < units.size(); at += CharacterUnits(units, at)) {
-    wide.push_back(CharacterUnits(units, at) == 2 ? L'?' : static_cast<wchar_t>(units[at]));
-  }
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                       0, "?", nullptr);
-  std::string gbk(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), size, "?",
-                      nullptr);
-  return gbk;
-}
 
 std::u16string WidenGbkToUtf16(std::string_view gbk) {
   std::u16string units;
@@ -188,39 +346,7 @@ std::u16string WidenGbkToUtf16(std::string_view gbk) {
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string units;
   units.reserve(utf8.size());
-  size_t at = 0;
-  while (at < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    const int extra = lead < 0x80                    ? 0
-                      : lead >= 0xC2 && lead <= 0xDF ? 1
-                      : lead >= 0xE0 && lead <= 0xEF ? 2
-                      : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                     : -1;
-    char32_t code = extra == 0   ? lead
-                    : extra == 1 ? lead & 0x1F
-                    : extra == 2 ? lead & 0x0F
-                                 : lead & 0x07;
-    int taken = 0;
-    while (taken < extra && at + 1 + taken < utf8.size() &&
-           (static_cast<unsigned char>(utf8[at + 1 + taken]) & 0xC0) == 0x80) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[at + 1 + taken]) & 0x3F);
-      ++taken;
-    }
-    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    const bool valid = extra >= 0 && taken == extra && code >= kSmallest[extra] &&
-                       code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    if (!valid) {
-      units.push_back(kReplacement);
-      ++at;
-    } else if (code >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-      at += 4;
-    } else {
-      units.push_back(static_cast<char16_t>(code));
-      at += 1 + extra;
-    }
-  }
+  DecodeUtf8(utf8, 0, utf8.size(), Utf8Rules::kStrict, units);
   return units;
 }
 

@@ -1,9 +1,11 @@
 // Conversions between Unicode and GBK (Windows code page 936), the system's
 // code page on every platform: iconv's "CP936" on POSIX, the Windows
-// conversion calls on Windows. Each conversion works in bulk, restarting only
-// after a character it cannot convert.
+// conversion calls on Windows. ASCII, which GBK holds unchanged, passes
+// straight through; the stretches around other text go to the platform's
+// converter in bulk, restarting only after a character it cannot convert.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,23 @@ std::string Utf16ToUtf8(std::u16string_view units);
 // Shorthands over the above.
 inline std::string Utf8ToGbk(std::string_view utf8) { return NarrowUtf16ToGbk(Utf8ToUtf16(utf8)); }
 inline std::string GbkToUtf8(std::string_view gbk) { return Utf16ToUtf8(WidenGbkToUtf16(gbk)); }
+
+// How much of a page body is decoded to UTF-16 at a time: 64 KiB of UTF-8.
+inline constexpr size_t kPagePieceBytes = 64 * 1024;
+
+// A UTF-8 page body to GBK by the lenient page rules (ConvertUtf8ToAnsi,
+// byte_text.h), written to `out`; gives the number of bytes written, never
+// more than source.size(). `out` either has room for source.size() bytes or is
+// source.data() itself: each character's GBK form is no longer than its UTF-8
+// form, so the writing never overtakes the reading and a body can be converted
+// in its own storage.
+// One pass: ASCII is moved as it is; each stretch of other bytes is decoded,
+// at most `piece_bytes` (at least 1) plus the rest of the sequence under way at
+// a time, into one reused UTF-16 buffer and narrowed from there. A piece never
+// ends inside a sequence and every malformed-sequence rule looks at the whole
+// source, so the piece size never changes the result: ConvertPageUtf8ToGbk
+// with piece 1 gives the same bytes as with piece source.size().
+size_t ConvertPageUtf8ToGbk(std::string_view source, char* out,
+                            size_t piece_bytes = kPagePieceBytes);
 
 }  // namespace jichuan

@@ -22,15 +22,6 @@ size_t FindFrom(std::string_view text, std::string_view needle, size_t from) {
   return from >= text.size() ? kNone : text.find(needle, from);
 }
 
-// Is `pos` a trail byte? Walks back over the lead bytes before it, no further
-// than `floor`, where the byte before `floor` is not a lead byte.
-bool IsTrailByteAfter(std::string_view text, size_t pos, size_t floor) {
-  const LeadByteSet& leads = LeadByteSet::Gbk();
-  size_t start = pos;
-  while (start > floor && leads.Contains(static_cast<unsigned char>(text[start - 1]))) --start;
-  return ((pos - start) & 1) != 0;
-}
-
 // The first occurrence of `needle` in text[from, limit) that does not start on
 // a trail byte, where the byte before `from` is not a lead byte. The needle
 // starts with a byte that is never a lead byte, so each rejected occurrence
@@ -40,7 +31,7 @@ size_t FindCharacterStart(std::string_view text, std::string_view needle, size_t
   const std::string_view window = text.substr(0, limit);
   for (size_t at = FindFrom(window, needle, from); at != kNone;
        at = FindFrom(window, needle, at + 1)) {
-    if (!IsTrailByteAfter(window, at, from)) return at;
+    if (!IsTrailByteAt(window, at, from)) return at;
   }
   return kNone;
 }
@@ -76,13 +67,13 @@ ByteText StripTags(std::string_view block, size_t limit) {
   return ByteText(std::move(kept));
 }
 
-// Passes rows on until their text would pass the bound.
+// Passes rows on until what they cost would pass the bound.
 class BoundedRows : public ResultRows {
  public:
   BoundedRows(ResultRows& rows, int64_t bound) : rows_(rows), bound_(bound) {}
 
   void AppendRow(const ByteText& title, const ByteText& url) override {
-    const int64_t held = held_ + title.Length() + url.Length();
+    const int64_t held = held_ + RowMemoryCost(title, url);
     if (held > bound_) throw OutOfMemoryFailure();
     rows_.AppendRow(title, url);
     held_ = held;
@@ -159,7 +150,7 @@ class NestedBlocks {
   };
 
   bool IsTrail(uint32_t position) const {
-    return IsTrailByteAfter(text_, position, group_.starts.front());
+    return IsTrailByteAt(text_, position, group_.starts.front());
   }
   bool IsLinkAttribute(uint32_t position) const {
     return position + kLinkAttribute.size() <= group_.limit &&
@@ -272,8 +263,8 @@ bool ParseResultBlock(std::string_view block, ResultRows& rows) {
   return true;
 }
 
-void ScanResultPage(const ByteText& page, ResultRows& rows, int64_t row_text_bound) {
-  BoundedRows bounded(rows, row_text_bound);
+void ScanResultPage(const ByteText& page, ResultRows& rows, int64_t row_memory_bound) {
+  BoundedRows bounded(rows, row_memory_bound);
   const std::string_view text = page.View();
   NextOccurrence block_end(text, kBlockEnd);
   NextOccurrence zero_byte(text, std::string_view("\0", 1));

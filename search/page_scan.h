@@ -11,9 +11,6 @@
 
 namespace jichuan {
 
-// The most row text (titles plus URLs, in bytes) one run may hold: 256 MiB.
-inline constexpr int64_t kRowTextBound = int64_t{256} * 1024 * 1024;
-
 // Appends the row of one block to `rows` and returns true, always.
 // URL: the bytes between the first two double quotes after the first " href";
 // with one quote only, all after it; with none, the block from "href" on; with
@@ -30,8 +27,10 @@ bool ParseResultBlock(std::string_view block, ResultRows& rows);
 // Appends one row per "<h3 " of `page`, in page order, for the block from that
 // "<h3 " up to the first "</h3>" after it (the empty block when none follows);
 // blocks may overlap. Throws OutOfMemoryFailure instead of appending a row that
-// would make the row text of this scan pass `row_text_bound` bytes; the rows
-// appended before stay. Linear in the page's length plus the row text.
-void ScanResultPage(const ByteText& page, ResultRows& rows, int64_t row_text_bound = kRowTextBound);
+// would make what the rows of this scan cost (RowMemoryCost, search_run.h) pass
+// `row_memory_bound` bytes; the rows appended before stay. Linear in the
+// page's length plus the row text.
+void ScanResultPage(const ByteText& page, ResultRows& rows,
+                    int64_t row_memory_bound = kRowMemoryBound);
 
 }  // namespace jichuan

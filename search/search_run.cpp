@@ -31,19 +31,18 @@ ByteText EncodeKeyword(const ByteText& keyword) {
 }
 
 void RunSearch(SearchView& view, const FetchPageFunction& fetch_page,
-               const ByteText& address_prefix) {
+               const ByteText& address_prefix, int64_t row_memory_bound) {
   if (TrimBlanks(view.ReadKeyword()).IsEmpty()) return;
   view.RemoveAllRows();
   // Read again, as the window does: the keyword sent is the box's text now.
   const ByteText keyword = TrimBlanks(view.ReadKeyword());
   const ByteText encoded = EncodeKeyword(keyword);
   const ByteText address = address_prefix + encoded;
-  const ByteText body = fetch_page(address);
-  ScanPageBody(body, view);
+  ScanPageBody(fetch_page(address), view, row_memory_bound);
 }
 
-void ScanPageBody(const ByteText& body, ResultRows& rows) {
-  ScanResultPage(ConvertUtf8ToAnsi(body), rows);
+void ScanPageBody(ByteText body, ResultRows& rows, int64_t row_memory_bound) {
+  ScanResultPage(ConvertUtf8ToAnsi(std::move(body)), rows, row_memory_bound);
 }
 
 }  // namespace jichuan

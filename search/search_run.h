@@ -2,6 +2,7 @@
 // the window and by the command-line companion.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "search/byte_text.h"
@@ -11,6 +12,12 @@ namespace jichuan {
 // Fetches the body at an address, byte for byte, or throws a Failure.
 using FetchPageFunction = std::function<ByteText(const ByteText& address)>;
 
+// One result: the title (column "标题") and its URL (column "URL").
+struct ResultRow {
+  ByteText title;
+  ByteText url;
+};
+
 // Where result rows go.
 class ResultRows {
  public:
@@ -18,6 +25,19 @@ class ResultRows {
   // Appends one row at the end: caption (title) and one sub-item (URL).
   virtual void AppendRow(const ByteText& title, const ByteText& url) = 0;
 };
+
+// What a row costs whoever holds it: its text, and a fixed charge of the row
+// object and one heap block header (with the allocator's rounding) per text.
+// An empty row costs kRowFixedCost, 96 bytes where a text is 32.
+inline constexpr int64_t kRowFixedCost = int64_t{sizeof(ResultRow)} + 2 * 16;
+inline int64_t RowMemoryCost(const ByteText& title, const ByteText& url) {
+  return kRowFixedCost + title.Length() + url.Length();
+}
+
+// The most the rows of one run may cost: 256 MiB. Past it the run throws
+// OutOfMemoryFailure, so no page can make a run hold much more than the page
+// and this bound.
+inline constexpr int64_t kRowMemoryBound = int64_t{256} * 1024 * 1024;
 
 // What the run needs of the window: the keyword box and the result list.
 class SearchView : public ResultRows {
@@ -37,14 +57,18 @@ ByteText EncodeKeyword(const ByteText& keyword);
 
 // One press of the fetch button: trims the keyword (blank: nothing happens),
 // removes all rows, encodes the keyword read again, fetches `address_prefix` +
-// encoded keyword, and scans the page into rows (ScanPageBody). Catches
-// nothing: a failure ends the run where it happens.
+// encoded keyword, and scans the page into rows (ScanPageBody), which may cost
+// `row_memory_bound` bytes. Catches nothing: a failure ends the run where it
+// happens. The body is converted and scanned in the storage the fetch gave.
 void RunSearch(SearchView& view, const FetchPageFunction& fetch_page,
-               const ByteText& address_prefix = SearchAddressPrefix());
+               const ByteText& address_prefix = SearchAddressPrefix(),
+               int64_t row_memory_bound = kRowMemoryBound);
 
-// The run's last two steps: converts a UTF-8 body to GBK and appends one row
-// per result block, in page order. Throws OutOfMemoryFailure once the rows'
-// text passes 256 MiB; the rows appended before stay.
-void ScanPageBody(const ByteText& body, ResultRows& rows);
+// The run's last two steps: converts a UTF-8 body to GBK in its own storage
+// and appends one row per result block, in page order. Throws
+// OutOfMemoryFailure instead of appending a row that would make the rows cost
+// more than `row_memory_bound` bytes (RowMemoryCost); the rows appended before
+// stay. Pass the body with std::move to keep a second page from being made.
+void ScanPageBody(ByteText body, ResultRows& rows, int64_t row_memory_bound = kRowMemoryBound);
 
 }  // namespace jichuan

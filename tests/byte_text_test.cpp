@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "search/code_page.h"
 #include "search/failure.h"
@@ -106,6 +107,29 @@ TEST(TrailByteTest, MatchesLeadRunParityForEveryByteValue) {
     EXPECT_FALSE(IsTrailByte(text, 2, LeadByteSet::Empty()));
   }
   EXPECT_FALSE(IsTrailByte("\x81\0"s, 2));  // a zero byte is never a trail byte
+}
+
+// Stepping over characters from the front and walking back from a position
+// are the same rule: each lands on exactly the offsets that are not trail
+// bytes, and a walk cut short at any character start gives the same answer.
+TEST(TrailByteTest, SteppingAndWalkingBackAgreeOnTextsRichInLeadBytes) {
+  std::mt19937 random(20261216);
+  const char bytes[] = {'\x81', '\xFE', '\xB0', '<', 'a', '\x40', '\0'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(std::uniform_int_distribution<size_t>(1, 30)(random), 'a');
+    for (char& b : text) b = bytes[random() % std::size(bytes)];
+    std::vector<bool> starts(text.size(), false);
+    for (size_t at = 0; at < text.size(); at = CharacterEnd(text, at)) starts[at] = true;
+    for (size_t at = 0; at < text.size(); ++at) {
+      SCOPED_TRACE(testing::PrintToString(text) + " at " + std::to_string(at));
+      ASSERT_EQ(IsTrailByteAt(text, at), !starts[at]);
+      for (size_t floor = 0; floor <= at; ++floor) {
+        if (!starts[floor]) continue;
+        ASSERT_EQ(IsTrailByteAt(text, at, floor), !starts[at]);
+      }
+    }
+  }
+  EXPECT_EQ(CharacterEnd("\x81", 0), 1u);  // a lead byte at the end stands alone
 }
 
 TEST(LeadByteSetTest, GbkHoldsExactly0x81To0xFE) {
@@ -277,6 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ConvertCase{"StrayContinuationThreeByteLead", "\xA0\x80\x80", "\0"s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two three-byte forms of surrogate values that make a valid pair: one
+// character, as a four-byte form would be.
+TEST(ConvertUtf8ToAnsiTest, SurrogatePairFromThreeByteFormsIsOneCharacter) {
+  EXPECT_EQ(ConvertUtf8ToAnsi(T("a\xED\xA0\x80\xED\xB0\x80z")).Bytes(), "a?z");
+}
+
 TEST(ConvertUtf8ToAnsiTest, OneBrokenByteKeepsTheRestOfAPage) {
   std::string page = "<h3 class=\"t\">\xE6\x83\x85\xE6\x8A\xA5</h3>";
   page += "\xC3";  // one malformed byte
@@ -333,6 +363,40 @@ TEST(ConvertUtf8ToAnsiTest, AgreesWithModelOnRandomPages) {
     }
     ASSERT_EQ(ConvertUtf8ToAnsi(T(page)).Bytes(), ModelConvertUtf8ToAnsi(page))
         << testing::PrintToString(page);
+  }
+}
+
+// Pages whose sequences, broken ones and surrogate forms included, straddle
+// every piece border: converted in pieces of a few bytes, in a copy or in
+// their own storage, they give the bytes of the whole page converted at once.
+TEST(ConvertUtf8ToAnsiTest, PieceSizeNeverChangesTheResult) {
+  std::mt19937 random(16);
+  const std::string sequences[] = {"情",
+                                   "\xF0\x9F\x98\x80",  // four bytes: a surrogate pair
+                                   "\xE2\x82\xA9",
+                                   "\xC3",      // continuation missing
+                                   "\xE4\xB8",  // cut off
+                                   "\x80",
+                                   "\xF5\x80\x81",
+                                   "\xF0\x80\x80\x80",
+                                   "\xC0\x80",
+                                   "\xED\xA0\x80",  // high surrogate value
+                                   "\xED\xB0\x80",  // low surrogate value
+                                   "a",
+                                   "\0"s};
+  for (int round = 0; round < 1500; ++round) {
+    std::string page;
+    for (int n = std::uniform_int_distribution<int>(0, 16)(random); n > 0; --n) {
+      page += std::string(std::uniform_int_distribution<size_t>(0, 2)(random), 'x');
+      page += sequences[random() % std::size(sequences)];
+    }
+    const ByteText source(page);
+    const std::string whole = ConvertUtf8ToAnsi(source, page.size() + 1).Bytes();
+    for (size_t piece = 1; piece <= 7; ++piece) {
+      SCOPED_TRACE(testing::PrintToString(page) + " piece " + std::to_string(piece));
+      ASSERT_EQ(ConvertUtf8ToAnsi(source, piece).Bytes(), whole);
+      ASSERT_EQ(ConvertUtf8ToAnsi(ByteText(page), piece).Bytes(), whole);
+    }
   }
 }
 

@@ -145,20 +145,22 @@ TEST(ParseResultBlock, BlockStartingWithAZeroByteIsKeptWhole) {
   EXPECT_EQ(recorded.rows, (Rows{{block, block}}));
 }
 
-// --- The row text bound ---
+// --- The row memory bound ---
 
-// Three blocks of ten bytes without tags: each row holds 20 bytes.
+// Three blocks of ten bytes without tags: each row holds 20 bytes of text.
 const std::string kThreeRows = "<h3 aaaaaa</h3><h3 bbbbbb</h3><h3 cccccc</h3>";
+constexpr int64_t kThreeRowsCost = 3 * (kRowFixedCost + 20);
 
-TEST(RowTextBound, RowsUpToTheBoundAreAppended) {
+TEST(RowMemoryBound, RowsUpToTheBoundAreAppended) {
   RecordedRows recorded;
-  ScanResultPage(ByteText(kThreeRows), recorded, 60);
+  ScanResultPage(ByteText(kThreeRows), recorded, kThreeRowsCost);
   EXPECT_EQ(recorded.rows.size(), 3u);
 }
 
-TEST(RowTextBound, PassingItEndsTheScanAndKeepsTheRowsBefore) {
+TEST(RowMemoryBound, PassingItEndsTheScanAndKeepsTheRowsBefore) {
   RecordedRows recorded;
-  EXPECT_THROW(ScanResultPage(ByteText(kThreeRows), recorded, 59), OutOfMemoryFailure);
+  EXPECT_THROW(ScanResultPage(ByteText(kThreeRows), recorded, kThreeRowsCost - 1),
+               OutOfMemoryFailure);
   EXPECT_EQ(recorded.rows, (Rows{{"<h3 aaaaaa", "<h3 aaaaaa"}, {"<h3 bbbbbb", "<h3 bbbbbb"}}));
 }
 

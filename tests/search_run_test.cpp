@@ -152,23 +152,23 @@ TEST(RunSearch, PageWithoutResultsLeavesTheListEmpty) {
   }
 }
 
-// Counts rows and their bytes without holding them.
+// Counts rows and what they cost without holding them.
 class CountingView : public SearchView {
  public:
   ByteText ReadKeyword() override { return "ip"; }
   void RemoveAllRows() override { rows = 0; }
   void AppendRow(const ByteText& title, const ByteText& url) override {
     ++rows;
-    bytes += title.Length() + url.Length();
+    cost += RowMemoryCost(title, url);
   }
   int64_t rows = 0;
-  int64_t bytes = 0;
+  int64_t cost = 0;
 };
 
 // 8192 nested blocks closed by one "</h3>": a 32 KiB page whose rows (each block
-// twice, as title and URL, no tags being closed) hold 4 n (n + 1) bytes, just
-// over 256 MiB.
-TEST(RunSearch, RowTextPastTheBoundEndsTheRunKeepingEarlierRows) {
+// twice, as title and URL, no tags being closed) hold 4 n (n + 1) bytes of
+// text, just over 256 MiB.
+TEST(RunSearch, RowsPastTheBoundEndTheRunKeepingEarlierRows) {
   const int n = 8192;
   std::string page;
   for (int i = 0; i < n; ++i) page += "<h3 ";
@@ -176,15 +176,57 @@ TEST(RunSearch, RowTextPastTheBoundEndsTheRunKeepingEarlierRows) {
   CountingView view;
   try {
     RunSearch(view, [&](const ByteText&) { return ByteText(page); });
-    FAIL() << "the run held " << view.bytes << " bytes of rows";
+    FAIL() << "the run held rows costing " << view.cost << " bytes";
   } catch (const OutOfMemoryFailure& failure) {
     EXPECT_EQ(failure.Message().Bytes(), "Out of memory");
   }
-  const int64_t bound = int64_t{256} * 1024 * 1024;
-  EXPECT_LE(view.bytes, bound);
-  EXPECT_GT(view.bytes + 8 * (n - view.rows), bound);  // the next row would pass it
+  EXPECT_LE(view.cost, kRowMemoryBound);
+  // The next row, of 8 (n - rows) bytes of text, would pass it.
+  EXPECT_GT(view.cost + kRowFixedCost + 8 * (n - view.rows), kRowMemoryBound);
   EXPECT_LT(view.rows, n);
 }
+
+// Empty rows are not free: a page of unclosed "<h3 " gives one empty row per
+// four bytes, each costing the fixed charge.
+struct BoundCase {
+  const char* name;
+  int64_t bound;
+  int64_t rows;  // appended before the run ends
+  bool ends_out_of_memory;
+};
+
+class RowMemoryBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(RowMemoryBoundTest, CountsTheFixedCostOfEmptyRows) {
+  std::string page;
+  for (int i = 0; i < 10; ++i) page += "<h3 ";
+  const BoundCase& c = GetParam();
+  for (const bool through_the_run : {true, false}) {
+    SCOPED_TRACE(through_the_run ? "RunSearch" : "ScanPageBody");
+    CountingView view;
+    const auto scan = [&] {
+      if (through_the_run) {
+        RunSearch(
+            view, [&](const ByteText&) { return ByteText(page); }, SearchAddressPrefix(), c.bound);
+      } else {
+        ScanPageBody(ByteText(page), view, c.bound);
+      }
+    };
+    if (c.ends_out_of_memory) {
+      EXPECT_THROW(scan(), OutOfMemoryFailure);
+    } else {
+      EXPECT_NO_THROW(scan());
+    }
+    EXPECT_EQ(view.rows, c.rows);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmptyRows, RowMemoryBoundTest,
+    testing::Values(BoundCase{"AllTenFit", 10 * kRowFixedCost, 10, false},
+                    BoundCase{"OneByteShortOfTen", 10 * kRowFixedCost - 1, 9, true},
+                    BoundCase{"NoneFits", kRowFixedCost - 1, 0, true}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace jichuan
