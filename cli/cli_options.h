@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,19 @@ struct CliOptions {
   std::optional<std::chrono::milliseconds> timeout;
   // Where the fetched body goes, byte for byte, when the fetch succeeds.
   std::optional<std::string> save_page_path;
+  // A file of keywords, one a line, in place of KEYWORD arguments; "-" is
+  // standard input.
+  std::optional<std::string> keywords_path;
+  // Result pages 1 to N of each keyword (1 to 50), each asked with "&pn=".
+  std::optional<int32_t> pages;
+  // The pause between two requests to the engine, before jitter.
+  std::chrono::milliseconds delay{2000};
+  // Look up where each of the engine's redirect links leads.
+  bool resolve = false;
+  // Replaces the User-Agent line's value.
+  std::optional<std::string> user_agent;
+  // A certificate authority file trusted besides the system's, for https.
+  std::optional<std::string> cacert_path;
 };
 
 // The one-line synopsis, without a line end.
@@ -35,10 +49,11 @@ std::string_view UsageLine();
 std::string_view HelpText();
 
 // Reads the arguments after the program name. Options may come before, between
-// or after keywords, as "--name value" or "--name=value"; "--" ends the
-// options. Throws UsageFailure for an unknown option, a missing or bad value,
-// a repeated option, neither keyword nor --page, or a keyword or a fetch option
-// given with --page.
+// or after keywords, as "--name value" or "--name=value" (--resolve and --help
+// take none); "--" ends the options. Throws UsageFailure for an unknown
+// option, a missing or bad value, a repeated option, none of KEYWORD,
+// --keywords and --page, KEYWORD with --keywords, a keyword or a fetch option
+// given with --page, or --save-page with --keywords or more than one page.
 CliOptions ParseCliOptions(std::span<const std::string_view> args);
 
 }  // namespace jichuan

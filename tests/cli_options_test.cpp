@@ -72,6 +72,35 @@ TEST(CliOptionsTest, ReadsEveryOptionInBothForms) {
   }
 }
 
+TEST(CliOptionsTest, ReadsTheOptionsOfManySearches) {
+  const CliOptions options =
+      Parse({"--keywords", "-", "--pages=3", "--delay", "0.25", "--resolve", "--user-agent",
+             "Mozilla/5.0 (X11; Linux x86_64)", "--cacert=ca.pem"});
+  EXPECT_EQ(options.keywords_path, "-");
+  EXPECT_EQ(options.keyword_utf8, "");
+  EXPECT_EQ(options.pages, 3);
+  EXPECT_EQ(options.delay, milliseconds(250));
+  EXPECT_TRUE(options.resolve);
+  EXPECT_EQ(options.user_agent, "Mozilla/5.0 (X11; Linux x86_64)");
+  EXPECT_EQ(options.cacert_path, "ca.pem");
+
+  const CliOptions plain = Parse({"kw"});
+  EXPECT_FALSE(plain.keywords_path);
+  EXPECT_FALSE(plain.pages);
+  EXPECT_EQ(plain.delay, milliseconds(2000));
+  EXPECT_FALSE(plain.resolve);
+  EXPECT_FALSE(plain.user_agent);
+  EXPECT_FALSE(plain.cacert_path);
+}
+
+TEST(CliOptionsTest, PagesAndDelayAtTheirEnds) {
+  EXPECT_EQ(Parse({"--pages", "1", "k"}).pages, 1);
+  EXPECT_EQ(Parse({"--pages", "50", "k"}).pages, 50);
+  EXPECT_EQ(Parse({"--delay", "0", "k"}).delay, milliseconds(0));
+  EXPECT_EQ(Parse({"--delay", "3600", "k"}).delay, milliseconds(3'600'000));
+  EXPECT_EQ(Parse({"--delay", "0.0001", "k"}).delay, milliseconds(1));
+}
+
 TEST(CliOptionsTest, PageTakesAFileOrStandardInput) {
   EXPECT_EQ(Parse({"--page", "saved.html"}).page_path, "saved.html");
   EXPECT_EQ(Parse({"--page", "-", "--format", "csv"}).page_path, "-");
@@ -107,7 +136,8 @@ TEST(CliOptionsTest, HelpWinsWhereverItStands) {
 
 TEST(CliOptionsTest, HelpNamesEveryOption) {
   for (std::string_view option :
-       {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--help"}) {
+       {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--keywords",
+        "--pages", "--delay", "--resolve", "--user-agent", "--cacert", "--help"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -135,8 +165,8 @@ TEST_P(CliUsageTest, RefusesWithAMessageNamingTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, CliUsageTest,
     testing::Values(
-        UsageCase{"Nothing", {}, "a KEYWORD or --page is needed"},
-        UsageCase{"OnlyOptions", {"--format", "csv"}, "a KEYWORD or --page is needed"},
+        UsageCase{"Nothing", {}, "a KEYWORD, --keywords or --page is needed"},
+        UsageCase{"OnlyOptions", {"--format", "csv"}, "a KEYWORD, --keywords or --page is needed"},
         UsageCase{"MisspeltOption", {"--frmat", "csv", "k"}, "unknown option --frmat"},
         UsageCase{"ShortOption", {"-x", "k"}, "unknown option -x"},
         UsageCase{"HelpWithValue", {"--help=yes"}, "unknown option --help"},
@@ -166,6 +196,34 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PageWithTimeout", {"--page", "p.html", "--timeout", "3"}, "need a search"},
         UsageCase{
             "PageWithSavePage", {"--page", "p.html", "--save-page", "s.html"}, "need a search"}),
+    CaseName<UsageCase>);
+
+INSTANTIATE_TEST_SUITE_P(
+    ManySearches, CliUsageTest,
+    testing::Values(
+        UsageCase{
+            "KeywordsWithKeyword", {"--keywords", "k.txt", "k"}, "--keywords takes no KEYWORD"},
+        UsageCase{"EmptyKeywordsPath", {"--keywords="}, "--keywords takes a non-empty value"},
+        UsageCase{"ZeroPages", {"k", "--pages", "0"}, "--pages takes a whole number from 1 to 50"},
+        UsageCase{"FiftyOnePages", {"k", "--pages", "51"}, "not \"51\""},
+        UsageCase{"FractionalPages", {"k", "--pages", "2.5"}, "not \"2.5\""},
+        UsageCase{"PagesWithSign", {"k", "--pages", "+2"}, "not \"+2\""},
+        UsageCase{"NegativeDelay", {"k", "--delay", "-1"}, "--delay takes"},
+        UsageCase{"DelayOverAnHour", {"k", "--delay", "3601"}, "--delay takes"},
+        UsageCase{"NanDelay", {"k", "--delay", "nan"}, "--delay takes"},
+        UsageCase{"ResolveWithValue", {"k", "--resolve=yes"}, "--resolve takes no value"},
+        UsageCase{"ResolveTwice", {"k", "--resolve", "--resolve"}, "--resolve is given twice"},
+        UsageCase{"UserAgentWithLineBreak",
+                  {"k", "--user-agent", "a\r\nCookie: x"},
+                  "--user-agent takes a non-empty text without control characters"},
+        UsageCase{"EmptyUserAgent", {"k", "--user-agent="}, "--user-agent takes"},
+        UsageCase{"SavePageWithKeywords",
+                  {"--keywords", "k.txt", "--save-page", "s.html"},
+                  "--save-page keeps one page"},
+        UsageCase{"SavePageWithPages", {"k", "--pages", "2", "--save-page", "s.html"}, "one page"},
+        UsageCase{"PageWithKeywords", {"--page", "p.html", "--keywords", "k.txt"}, "need a search"},
+        UsageCase{"PageWithResolve", {"--page", "p.html", "--resolve"}, "need a search"},
+        UsageCase{"PageWithDelay", {"--page", "p.html", "--delay", "0"}, "need a search"}),
     CaseName<UsageCase>);
 
 // An address whose port does not read as 1 to 65535 would go to port 80.
