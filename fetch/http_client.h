@@ -11,8 +11,8 @@
 
 namespace jichuan {
 
-// Bounds on the waits of one fetch; each one passed raises the socket failure
-// with code 10060 ("Connection timed out.").
+// Bounds on one fetch. Each wait passed raises the socket failure with code
+// 10060 ("Connection timed out.").
 struct FetchBounds {
   std::chrono::milliseconds connect{30'000};    // resolving plus connecting
   std::chrono::milliseconds idle_read{30'000};  // a read that receives nothing
