@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/row_writer.h"
 #include "search/byte_text.h"
 #include "search/failure.h"
 #include "search/search_run.h"
@@ -17,15 +18,8 @@
 
 namespace jichuan {
 
-// One result row and where it was found.
-struct HarvestRow {
-  ByteText title;
-  ByteText url;
-  ByteText keyword;  // as searched, GBK
-  int32_t page = 1;  // 1-based
-  int32_t rank = 1;  // 1-based on its page
-  ByteText target;   // filled by --resolve; empty where it could not be had
-};
+// One result row and where it was found; the target is left empty here.
+using HarvestRow = DetailedRow;
 
 struct HarvestPlan {
   std::vector<std::string> keywords_utf8;

@@ -1,5 +1,7 @@
 #include "cli/row_writer.h"
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "search/code_page.h"
@@ -99,56 +101,130 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-std::string FormatTsv(std::span<const ResultRow> rows, OutputEncoding encoding) {
+// One output field: a text, or a whole number that JSON writes bare.
+struct Field {
+  std::string_view name;
+  const ByteText* text = nullptr;
+  int64_t number = 0;
+};
+
+// The fields of one row, in column order.
+struct Record {
+  std::array<Field, 6> fields;
+  size_t count = 0;
+
+  void Add(std::string_view name, const ByteText& text) { fields[count++] = {name, &text, 0}; }
+  void Add(std::string_view name, int64_t number) { fields[count++] = {name, nullptr, number}; }
+  std::span<const Field> Fields() const { return std::span(fields).first(count); }
+};
+
+Record RecordOf(const ResultRow& row, const RowColumns&) {
+  Record record;
+  record.Add("title", row.title);
+  record.Add("url", row.url);
+  return record;
+}
+
+Record RecordOf(const DetailedRow& row, const RowColumns& columns) {
+  Record record;
+  record.Add("title", row.title);
+  record.Add("url", row.url);
+  if (columns.keyword) record.Add("keyword", row.keyword);
+  if (columns.page_and_rank) {
+    record.Add("page", row.page);
+    record.Add("rank", row.rank);
+  }
+  if (columns.target) record.Add("target", row.target);
+  return record;
+}
+
+std::string FieldText(const Field& field, OutputEncoding encoding) {
+  return field.text != nullptr ? FieldBytes(*field.text, encoding) : std::to_string(field.number);
+}
+
+template <class Row>
+std::string FormatTsv(std::span<const Row> rows, const RowColumns& columns,
+                      OutputEncoding encoding) {
   std::string out;
   bool gbk = encoding == OutputEncoding::kGbk;
-  for (const ResultRow& row : rows) {
-    AppendTsvField(out, FieldBytes(row.title, encoding), gbk);
-    out += '\t';
-    AppendTsvField(out, FieldBytes(row.url, encoding), gbk);
+  for (const Row& row : rows) {
+    const Record record = RecordOf(row, columns);
+    for (const Field& field : record.Fields()) {
+      if (&field != record.fields.data()) out += '\t';
+      AppendTsvField(out, FieldText(field, encoding), gbk);
+    }
     out += '\n';
   }
   return out;
 }
 
-std::string FormatCsv(std::span<const ResultRow> rows, OutputEncoding encoding) {
-  std::string out = "title,url\r\n";
-  for (const ResultRow& row : rows) {
-    AppendCsvField(out, FieldBytes(row.title, encoding));
-    out += ',';
-    AppendCsvField(out, FieldBytes(row.url, encoding));
+template <class Row>
+std::string FormatCsv(std::span<const Row> rows, const RowColumns& columns,
+                      OutputEncoding encoding) {
+  std::string out;
+  const Record header = RecordOf(Row{}, columns);
+  for (const Field& field : header.Fields()) {
+    if (&field != header.fields.data()) out += ',';
+    out += field.name;
+  }
+  out += "\r\n";
+  for (const Row& row : rows) {
+    const Record record = RecordOf(row, columns);
+    for (const Field& field : record.Fields()) {
+      if (&field != record.fields.data()) out += ',';
+      AppendCsvField(out, FieldText(field, encoding));
+    }
     out += "\r\n";
   }
   return out;
 }
 
-std::string FormatJson(std::span<const ResultRow> rows) {
+template <class Row>
+std::string FormatJson(std::span<const Row> rows, const RowColumns& columns) {
   if (rows.empty()) return "[]\n";
   std::string out = "[\n";
   for (size_t i = 0; i < rows.size(); ++i) {
-    out += "  {\"title\": ";
-    AppendJsonString(out, FieldBytes(rows[i].title, OutputEncoding::kUtf8));
-    out += ", \"url\": ";
-    AppendJsonString(out, FieldBytes(rows[i].url, OutputEncoding::kUtf8));
+    const Record record = RecordOf(rows[i], columns);
+    for (const Field& field : record.Fields()) {
+      out += &field == record.fields.data() ? "  {" : ", ";
+      AppendJsonString(out, field.name);
+      out += ": ";
+      if (field.text != nullptr) {
+        AppendJsonString(out, FieldBytes(*field.text, OutputEncoding::kUtf8));
+      } else {
+        out += std::to_string(field.number);
+      }
+    }
     out += i + 1 < rows.size() ? "},\n" : "}\n";
   }
   out += "]\n";
   return out;
 }
 
+template <class Row>
+std::string Format(std::span<const Row> rows, const RowColumns& columns, OutputFormat format,
+                   OutputEncoding encoding) {
+  switch (format) {
+    case OutputFormat::kCsv:
+      return FormatCsv(rows, columns, encoding);
+    case OutputFormat::kJson:
+      return FormatJson(rows, columns);
+    case OutputFormat::kTsv:
+    default:
+      return FormatTsv(rows, columns, encoding);
+  }
+}
+
 }  // namespace
 
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
                        OutputEncoding encoding) {
-  switch (format) {
-    case OutputFormat::kCsv:
-      return FormatCsv(rows, encoding);
-    case OutputFormat::kJson:
-      return FormatJson(rows);
-    case OutputFormat::kTsv:
-    default:
-      return FormatTsv(rows, encoding);
-  }
+  return Format(rows, RowColumns{}, format, encoding);
+}
+
+std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
+                       OutputFormat format, OutputEncoding encoding) {
+  return Format(rows, columns, format, encoding);
 }
 
 }  // namespace jichuan

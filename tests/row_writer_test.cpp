@@ -137,5 +137,87 @@ INSTANTIATE_TEST_SUITE_P(
                    "[\n  {\"title\": \"中文" + kReplacement + "\", \"url\": \"昞\"}\n]\n"}),
     CaseName);
 
+struct DetailedCase {
+  std::string name;
+  RowColumns columns;
+  OutputFormat format;
+  OutputEncoding encoding;
+  std::string expected;
+};
+
+void PrintTo(const DetailedCase& c, std::ostream* os) { *os << c.name; }
+
+// Two rows of the second page of 中文, the first with a target that needs
+// escaping in every format, the second without one.
+std::vector<DetailedRow> DetailedRows() {
+  return {{ByteText("t1"), ByteText("http://e/link?url=1"), ByteText(kZhongWen), 2, 1,
+           ByteText("http://x/a,\"b\"\tc")},
+          {ByteText("t2"), ByteText("http://e/link?url=2"), ByteText(kZhongWen), 2, 2, ByteText()}};
+}
+
+class DetailedRowWriterTest : public testing::TestWithParam<DetailedCase> {};
+
+TEST_P(DetailedRowWriterTest, WritesTheAskedColumnsAfterTitleAndUrl) {
+  const DetailedCase& c = GetParam();
+  EXPECT_EQ(FormatRows(DetailedRows(), c.columns, c.format, c.encoding), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, DetailedRowWriterTest,
+    testing::Values(
+        DetailedCase{"NoColumnsIsTitleAndUrlAlone",
+                     {},
+                     OutputFormat::kTsv,
+                     OutputEncoding::kUtf8,
+                     "t1\thttp://e/link?url=1\nt2\thttp://e/link?url=2\n"},
+        DetailedCase{"TsvEveryColumn",
+                     {true, true, true},
+                     OutputFormat::kTsv,
+                     OutputEncoding::kUtf8,
+                     "t1\thttp://e/link?url=1\t中文\t2\t1\thttp://x/a,\"b\"\\tc\n"
+                     "t2\thttp://e/link?url=2\t中文\t2\t2\t\n"},
+        DetailedCase{"TsvKeywordInGbk",
+                     {true, false, false},
+                     OutputFormat::kTsv,
+                     OutputEncoding::kGbk,
+                     "t1\thttp://e/link?url=1\t" + kZhongWen + "\nt2\thttp://e/link?url=2\t" +
+                         kZhongWen + "\n"},
+        DetailedCase{"CsvPageAndRankOnly",
+                     {false, true, false},
+                     OutputFormat::kCsv,
+                     OutputEncoding::kUtf8,
+                     "title,url,page,rank\r\nt1,http://e/link?url=1,2,1\r\n"
+                     "t2,http://e/link?url=2,2,2\r\n"},
+        DetailedCase{"CsvEveryColumn",
+                     {true, true, true},
+                     OutputFormat::kCsv,
+                     OutputEncoding::kUtf8,
+                     "title,url,keyword,page,rank,target\r\n"
+                     "t1,http://e/link?url=1,中文,2,1,\"http://x/a,\"\"b\"\"\tc\"\r\n"
+                     "t2,http://e/link?url=2,中文,2,2,\r\n"},
+        DetailedCase{
+            "JsonTargetOnly",
+            {false, false, true},
+            OutputFormat::kJson,
+            OutputEncoding::kUtf8,
+            "[\n  {\"title\": \"t1\", \"url\": \"http://e/link?url=1\", "
+            "\"target\": \"http://x/a,\\\"b\\\"\\tc\"},\n"
+            "  {\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"target\": \"\"}\n]\n"},
+        DetailedCase{"JsonNumbersBare",
+                     {true, true, false},
+                     OutputFormat::kJson,
+                     OutputEncoding::kGbk,
+                     "[\n  {\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"keyword\": "
+                     "\"中文\", \"page\": 2, \"rank\": 1},\n"
+                     "  {\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"keyword\": "
+                     "\"中文\", \"page\": 2, \"rank\": 2}\n]\n"}),
+    [](const testing::TestParamInfo<DetailedCase>& info) { return info.param.name; });
+
+TEST(DetailedRowWriterTest, CsvHeaderStandsWithoutRows) {
+  EXPECT_EQ(FormatRows(std::span<const DetailedRow>(), RowColumns{true, true, true},
+                       OutputFormat::kCsv, OutputEncoding::kUtf8),
+            "title,url,keyword,page,rank,target\r\n");
+}
+
 }  // namespace
 }  // namespace jichuan
