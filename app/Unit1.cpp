@@ -6,6 +6,7 @@
 
 #include "app/gbk_qstring.h"
 #include "app/maker_contact.h"
+#include "app/painting_wait.h"
 #include "app/url_opener.h"
 #include "app/window_fonts.h"
 
@@ -121,16 +122,51 @@ void TForm1::ConnectHandlers() {
   // and key handling, which is not built to be unwound.
   constexpr auto kOwnEvent = Qt::QueuedConnection;
   connect(
-      Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); }, kOwnEvent);
+      Button1, &QPushButton::clicked, this,
+      [this] { RunHandler([this] { Button1Click(Button1); }); }, kOwnEvent);
   connect(
       lvResult, &jichuan::ResultList::doubleClickedAnywhere, this,
-      [this] { lvResultDblClick(lvResult); }, kOwnEvent);
+      [this] { RunHandler([this] { lvResultDblClick(lvResult); }); }, kOwnEvent);
   connect(
-      Label2, &jichuan::LinkLabel::clicked, this, [this] { Label2Click(Label2); }, kOwnEvent);
+      Label2, &jichuan::LinkLabel::clicked, this,
+      [this] { RunHandler([this] { Label2Click(Label2); }); }, kOwnEvent);
+}
+
+void TForm1::RunHandler(std::function<void()> handler) {
+  // The wait for a page runs the events already queued, among them handlers
+  // asked for just before the search began. Handlers run one at a time, so
+  // these wait their turn; a second search would otherwise share Http with the
+  // first.
+  if (waiting_for_page_) {
+    held_handlers_.push_back(std::move(handler));
+    return;
+  }
+  handler();
+}
+
+void TForm1::ReleaseHeldHandlers() {
+  for (std::function<void()>& handler : std::exchange(held_handlers_, {})) {
+    QMetaObject::invokeMethod(
+        this, [this, handler = std::move(handler)] { RunHandler(handler); }, Qt::QueuedConnection);
+  }
+}
+
+ByteText TForm1::FetchWhileWindowPaints(const ByteText& address) {
+  struct WaitingForPage {
+    TForm1& form;
+    explicit WaitingForPage(TForm1& f) : form(f) { form.waiting_for_page_ = true; }
+    ~WaitingForPage() {
+      form.waiting_for_page_ = false;
+      form.ReleaseHeldHandlers();
+    }
+  } waiting(*this);
+  return jichuan::RunWhileWindowsPaint([this, &address] { return fetch_page_(address); });
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
-  jichuan::RunSearch(*this, fetch_page_, address_prefix_);
+  jichuan::RunSearch(
+      *this, [this](const ByteText& address) { return FetchWhileWindowPaints(address); },
+      address_prefix_);
 }
 
 void TForm1::lvResultDblClick(QObject* /*Sender*/) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "app/labeled_edit.h"
 #include "app/link_label.h"
@@ -37,6 +39,8 @@ class TForm1 : public QWidget, private jichuan::SearchView {
   QLabel* Label3;
 
   // One search from the keyword box into the result list. Catches nothing.
+  // While the page is fetched the window repaints and shows the wait cursor
+  // but takes no input; a handler asked for meanwhile runs after the search.
   void Button1Click(QObject* Sender);
   // Opens the selected row's URL when it is a web address.
   void lvResultDblClick(QObject* Sender);
@@ -53,9 +57,15 @@ class TForm1 : public QWidget, private jichuan::SearchView {
   void BuildResultList();
   void BuildBottomPanel();
   void ConnectHandlers();
+  // Runs `handler` now, or, while a search waits for its page, once it is over.
+  void RunHandler(std::function<void()> handler);
+  jichuan::ByteText FetchWhileWindowPaints(const jichuan::ByteText& address);
+  void ReleaseHeldHandlers();
 
   jichuan::ByteText address_prefix_;
   jichuan::FetchPageFunction fetch_page_;
+  bool waiting_for_page_ = false;
+  std::vector<std::function<void()>> held_handlers_;
 };
 
 // The application's one main window.

@@ -23,6 +23,8 @@ jichuan_app_test(url_opener_test url_opener_test.cpp)
 jichuan_app_test(labeled_edit_test labeled_edit_test.cpp)
 jichuan_app_test(result_model_test result_model_test.cpp)
 jichuan_app_test(window_test window_test.cpp)
+# A slow page comes from the scripted loopback server of the fetch tests.
+target_link_libraries(window_test PRIVATE jichuan_scripted_server)
 # Starts the built program, so it is rebuilt first.
 jichuan_app_test(jichuan_program_test jichuan_program_test.cpp)
 add_dependencies(jichuan_program_test jichuan)

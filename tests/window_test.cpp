@@ -1,16 +1,23 @@
 #include "app/Unit1.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolTip>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "app/maker_contact.h"
 #include "search/code_page.h"
 #include "search/failure.h"
 #include "tests/app_test_support.h"
+#include "tests/scripted_server.h"
 
 using jichuan::ByteText;
 using jichuan::test_support::Bytes;
@@ -45,6 +52,50 @@ struct FakeFetch {
     };
   }
 };
+
+// A fetch that takes `delay` and counts how many run at once.
+struct SlowFetch {
+  std::chrono::milliseconds delay{300};
+  std::atomic<int> running{0};
+  std::atomic<int> most_at_once{0};
+  std::atomic<int> fetches{0};
+
+  jichuan::FetchPageFunction Function() {
+    return [this](const ByteText&) {
+      const int now = ++running;
+      if (now > most_at_once) most_at_once = now;
+      std::this_thread::sleep_for(delay);
+      --running;
+      ++fetches;
+      return ByteText(kPage);
+    };
+  }
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int Paints() const { return paints_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_;
+    return false;
+  }
+
+ private:
+  int paints_ = 0;
+};
+
+// A reply that comes `pause` after the request: the head at once, the page after.
+jichuan::test_support::ScriptedReply SlowReply(std::chrono::milliseconds pause) {
+  const std::string body = kPage;
+  return {{"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n",
+           body},
+          pause};
+}
 
 QString Cell(const TForm1& form, int row, int column) {
   const jichuan::ResultModel& rows = form.lvResult->Rows();
@@ -305,6 +356,81 @@ class WindowTest : public QObject {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     jichuan::test_support::RunHandlers();
     QCOMPARE(fetch_.addresses.size(), size_t{2});
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
+  }
+
+  void SlowSearchKeepsPaintingUnderTheWaitCursor() {
+    using jichuan::test_support::ScriptedServer;
+    ScriptedServer server({SlowReply(std::chrono::milliseconds(1000))});
+    form_ = std::make_unique<TForm1>(ByteText(server.Address("/s?wd=")), nullptr);
+    ShowWithRows({{"old", "http://old"}, {"older", "http://older"}});
+    form_->ledKeyword->setText(QStringLiteral("西昌"));
+    PaintCounter list_paints(form_->lvResult->viewport());
+    QTest::qWait(50);  // the first showing is painted
+    const int paints_before = list_paints.Paints();
+
+    // Looks at the window every 50 ms while the page is awaited.
+    struct Sample {
+      int rows;
+      std::optional<Qt::CursorShape> cursor;
+      int paints;
+    };
+    std::vector<Sample> samples;
+    QTimer look;
+    look.setInterval(50);
+    connect(&look, &QTimer::timeout, [&] {
+      if (server.ConnectionCount() == 0 || form_->lvResult->Rows().rowCount() == 3) return;
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      samples.push_back({form_->lvResult->Rows().rowCount(),
+                         cursor ? std::optional(cursor->shape()) : std::nullopt,
+                         list_paints.Paints() - paints_before});
+    });
+    look.start();
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    look.stop();
+
+    QVERIFY2(samples.size() >= 5, "the window ran no timers while the page was awaited");
+    for (const Sample& sample : samples) {
+      QCOMPARE(sample.rows, 0);
+      QCOMPARE(sample.cursor, std::optional(Qt::WaitCursor));
+    }
+    QVERIFY2(samples.back().paints > 0, "the emptied list was not painted during the wait");
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
+    QCOMPARE(Cell(*form_, 1, 1), QStringLiteral("https://two.example/2"));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  void FailureOfASlowFetchReachesTheErrorBox() {
+    using jichuan::test_support::ScriptedServer;
+    // The server closes the connection after a pause, without a reply.
+    ScriptedServer server({{{"", ""}, std::chrono::milliseconds(300)}});
+    ErrorBoxRecorder boxes;
+    form_ = std::make_unique<TForm1>(ByteText(server.Address("/s?wd=")), nullptr);
+    ShowWithRows({{"old", "http://old"}});
+    form_->ledKeyword->setText(QStringLiteral("西昌"));
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    QCOMPARE(boxes.Boxes().size(), size_t{1});
+    QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), QByteArray("Connection Closed Gracefully."));
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 0);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  void PressesDuringTheWaitRunAfterIt() {
+    SlowFetch slow;
+    form_ = std::make_unique<TForm1>(kTestPrefix, slow.Function());
+    ShowWithRows();
+    form_->ledKeyword->setText(QStringLiteral("西昌"));
+    QTimer::singleShot(100, [&] {
+      // Two more presses, their handlers queued while the first search waits.
+      form_->Button1->click();
+      form_->Button1->click();
+    });
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    QTRY_COMPARE(slow.fetches.load(), 3);
+    QCOMPARE(slow.most_at_once.load(), 1);
     QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
   }
 
