@@ -11,7 +11,9 @@ namespace jichuan {
 
 // Each throws CommandLineFailure when the file cannot be read or written.
 
-// The bytes of the file at `path`, or of `standard_input` when path is "-".
+// The bytes of the file at `path`, or of `standard_input` when path is "-",
+// read straight into one buffer: of the file's size, or grown as needed for
+// standard input and files that tell no size.
 ByteText ReadPageBody(const std::string& path, std::istream& standard_input);
 
 // Writes `body` byte for byte to the file at `path`, replacing it.
