@@ -4,7 +4,7 @@
 #include <new>
 
 #include "cli/command_line_failure.h"
-#include "cli/live_fetch.h"
+#include "cli/live_search.h"
 #include "cli/page_files.h"
 #include "search/code_page.h"
 #include "search/search_run.h"
@@ -37,17 +37,6 @@ class CollectingView : public SearchView {
   bool rows_removed_ = false;
 };
 
-std::vector<ResultRow> SearchRows(const CliOptions& options) {
-  CollectingView view(ByteText(Utf8ToGbk(options.keyword_utf8)));
-  FetchPageFunction fetch = MakeLiveFetch(options.timeout);
-  if (options.save_page_path) fetch = SavingPageTo(*options.save_page_path, std::move(fetch));
-  ByteText prefix =
-      options.engine_prefix ? ByteText(Utf8ToGbk(*options.engine_prefix)) : SearchAddressPrefix();
-  RunSearch(view, fetch, prefix);
-  if (!view.RowsRemoved()) throw UsageFailure("the KEYWORD is blank");
-  return view.TakeRows();
-}
-
 std::vector<ResultRow> ScanRows(const std::string& page_path, std::istream& standard_input) {
   CollectingView rows{ByteText()};
   ScanPageBody(ReadPageBody(page_path, standard_input), rows);
@@ -56,8 +45,8 @@ std::vector<ResultRow> ScanRows(const std::string& page_path, std::istream& stan
 
 }  // namespace
 
-std::vector<ResultRow> CollectRows(const CliOptions& options, std::istream& standard_input) {
-  return options.page_path ? ScanRows(*options.page_path, standard_input) : SearchRows(options);
+std::vector<ResultRow> ScanPageRows(const std::string& page_path, std::istream& standard_input) {
+  return ScanRows(page_path, standard_input);
 }
 
 namespace {
@@ -77,18 +66,16 @@ int ShowUsageFailure(const UsageFailure& failure, std::ostream& err) {
 // The text the error box would show, in UTF-8; nothing for the silent kind.
 int ShowFailure(const Failure& failure, std::ostream& err) {
   if (dynamic_cast<const SilentFailure*>(&failure)) return 1;
-  if (dynamic_cast<const CommandLineFailure*>(&failure)) {
-    Write(err, failure.Message().Bytes() + "\n");
-  } else {
-    Write(err, GbkToUtf8(ApplyFullStopRule(failure.Message()).View()) + "\n");
-  }
+  Write(err, FailureText(failure) + "\n");
   return 1;
 }
 
-int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out) {
+int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+        std::ostream& err, bool err_is_terminal) {
   CliOptions options = ParseCliOptions(args);
   if (options.help) return Write(out, HelpText()) ? 0 : 1;
-  std::vector<ResultRow> rows = CollectRows(options, in);
+  if (!options.page_path) return RunLiveSearch(options, in, out, err, err_is_terminal);
+  std::vector<ResultRow> rows = ScanPageRows(*options.page_path, in);
   if (Write(out, FormatRows(rows, options.format, options.encoding))) return 0;
   throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
 }
@@ -96,9 +83,9 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
 }  // namespace
 
 int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, bool err_is_terminal) {
   try {
-    return Run(args, in, out);
+    return Run(args, in, out, err, err_is_terminal);
   } catch (const UsageFailure& failure) {
     return ShowUsageFailure(failure, err);
   } catch (const Failure& failure) {

@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,16 +13,16 @@
 
 namespace jichuan {
 
-// The rows of the search, or of the page scan, that `options` ask for, in
-// page order. A search runs exactly as the window's fetch button does, with
-// the keyword converted to GBK ("?" for what GBK cannot hold). Throws
-// UsageFailure when the keyword is blank, and whatever the run throws.
-std::vector<ResultRow> CollectRows(const CliOptions& options, std::istream& standard_input);
+// The rows of the saved page at `page_path` ("-": standard input), in page
+// order, scanned as the window's run scans a fetched body.
+std::vector<ResultRow> ScanPageRows(const std::string& page_path, std::istream& standard_input);
 
 // Exit status 0 with the rows on `out`; 1 with the failure's message as the
 // error box shows it (UTF-8) on `err`; 2 with a one-line usage message on
-// `err`. --help writes the help text to `out` and gives 0.
+// `err`; 3 when the engine asked for verification (RunLiveSearch). --help
+// writes the help text to `out` and gives 0. Progress of long runs goes to
+// `err` only when `err_is_terminal`.
 int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                     std::ostream& err);
+                     std::ostream& err, bool err_is_terminal = false);
 
 }  // namespace jichuan

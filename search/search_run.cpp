@@ -1,6 +1,7 @@
 #include "search/search_run.h"
 
 #include "search/page_scan.h"
+#include "search/verification_marks.h"
 
 namespace jichuan {
 namespace {
@@ -38,7 +39,12 @@ void RunSearch(SearchView& view, const FetchPageFunction& fetch_page,
   const ByteText keyword = TrimBlanks(view.ReadKeyword());
   const ByteText encoded = EncodeKeyword(keyword);
   const ByteText address = address_prefix + encoded;
-  ScanPageBody(fetch_page(address), view, row_memory_bound);
+  ByteText body = fetch_page(address);
+  // Judged before the scan takes the body; only a page without result blocks
+  // can be the verification page, so such a page adds no rows first.
+  std::optional<VerificationMark> verification = FindVerificationPage(body.View());
+  ScanPageBody(std::move(body), view, row_memory_bound);
+  if (verification) throw VerificationPageFailure(std::move(*verification));
 }
 
 void ScanPageBody(ByteText body, ResultRows& rows, int64_t row_memory_bound) {

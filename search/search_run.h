@@ -58,8 +58,10 @@ ByteText EncodeKeyword(const ByteText& keyword);
 // One press of the fetch button: trims the keyword (blank: nothing happens),
 // removes all rows, encodes the keyword read again, fetches `address_prefix` +
 // encoded keyword, and scans the page into rows (ScanPageBody), which may cost
-// `row_memory_bound` bytes. Catches nothing: a failure ends the run where it
-// happens. The body is converted and scanned in the storage the fetch gave.
+// `row_memory_bound` bytes. A page that is the engine's verification page
+// (FindVerificationPage) throws VerificationPageFailure after its scan. Catches
+// nothing: a failure ends the run where it happens. The body is converted and
+// scanned in the storage the fetch gave.
 void RunSearch(SearchView& view, const FetchPageFunction& fetch_page,
                const ByteText& address_prefix = SearchAddressPrefix(),
                int64_t row_memory_bound = kRowMemoryBound);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/failure.h"
+#include "search/verification_marks.h"
 
 namespace jichuan {
 namespace {
@@ -150,6 +151,27 @@ TEST(RunSearch, PageWithoutResultsLeavesTheListEmpty) {
     RunSearch(view, ServePage(view, body));
     EXPECT_TRUE(view.rows.empty()) << body;
   }
+}
+
+// The engine's verification page gives no rows; the run says so, after it has
+// emptied the list. A result page with the same title is no such page.
+TEST(RunSearch, VerificationPageIsAFailureNamingItsMark) {
+  // "百度安全验证" in UTF-8.
+  const std::string title =
+      "<title>\xE7\x99\xBE\xE5\xBA\xA6\xE5\xAE\x89\xE5\x85\xA8\xE9\xAA\x8C\xE8\xAF\x81</title>";
+  RecordingView view({"ip"});
+  view.rows = {"earlier|row"};
+  try {
+    RunSearch(view, ServePage(view, "<html><head>" + title + "</head><body></body></html>"));
+    ADD_FAILURE() << "no failure";
+  } catch (const VerificationPageFailure& failure) {
+    EXPECT_EQ(failure.Mark().kind, "page title");
+  }
+  EXPECT_TRUE(view.rows.empty());
+
+  RecordingView results({"ip"});
+  RunSearch(results, ServePage(results, title + kPage));
+  EXPECT_EQ(results.rows.size(), 2u);
 }
 
 // Counts rows and what they cost without holding them.

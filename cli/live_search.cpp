@@ -1,0 +1,195 @@
+#include "cli/live_search.h"
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "cli/command_line_failure.h"
+#include "cli/keyword_list.h"
+#include "cli/link_target.h"
+#include "cli/page_files.h"
+#include "cli/row_writer.h"
+#include "fetch/request_head.h"
+#include "fetch/web_client.h"
+#include "search/code_page.h"
+
+namespace jichuan {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Progress shows only once a run has taken this long.
+constexpr std::chrono::seconds kMoment(1);
+constexpr std::string_view kClearLine = "\r\x1B[K";
+
+void Write(std::ostream& stream, std::string_view text) {
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  stream.flush();
+}
+
+std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
+
+// Failures and progress of a run on standard error. With one KEYWORD a
+// failure shows exactly as the error box would; with a list, the keyword
+// goes before it.
+class StandardErrorReport : public HarvestReport {
+ public:
+  StandardErrorReport(std::ostream& err, bool name_keywords, bool terminal)
+      : err_(err), name_keywords_(name_keywords), terminal_(terminal) {}
+
+  void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
+                    const std::optional<VerificationMark>& mark) override {
+    ClearProgress();
+    const std::string text = FailureText(failure);
+    if (name_keywords_ && !mark) {
+      Write(err_, "jichuan-search: " + Quoted(keyword_utf8) + ": " + text + "\n");
+    } else {
+      Write(err_, text + "\n");
+    }
+    if (mark) Write(err_, VerificationSentence(*mark) + "\n");
+  }
+
+  void PageDone(size_t index, size_t count, const std::string& keyword_utf8, int32_t page,
+                size_t rows_so_far) override {
+    Show("jichuan-search: keyword " + std::to_string(index) + "/" + std::to_string(count) + " " +
+         Quoted(keyword_utf8) + ", page " + std::to_string(page) + ", " +
+         std::to_string(rows_so_far) + " rows");
+  }
+
+  void LookingUpTargets(size_t rows) {
+    Show("jichuan-search: looking up the link targets of " + std::to_string(rows) + " rows");
+  }
+
+  void ClearProgress() {
+    if (shown_) Write(err_, kClearLine);
+    shown_ = false;
+  }
+
+ private:
+  void Show(const std::string& line) {
+    if (!terminal_ || Clock::now() - start_ < kMoment) return;
+    Write(err_, std::string(kClearLine) + line);
+    shown_ = true;
+  }
+
+  std::ostream& err_;
+  bool name_keywords_;
+  bool terminal_;
+  bool shown_ = false;
+  Clock::time_point start_ = Clock::now();
+};
+
+WebClientSettings ClientSettings(const CliOptions& options) {
+  WebClientSettings settings;
+  if (options.timeout) {
+    settings.bounds.connect = *options.timeout;
+    settings.bounds.idle_read = *options.timeout;
+  }
+  settings.user_agent = options.user_agent.value_or(std::string(DefaultUserAgent()));
+  settings.extra_authority_file = options.cacert_path;
+  return settings;
+}
+
+HarvestPlan Plan(const CliOptions& options, std::istream& in) {
+  HarvestPlan plan;
+  if (options.keywords_path) {
+    plan.keywords_utf8 = ReadKeywordFile(*options.keywords_path, in);
+  } else {
+    if (TrimBlanks(ByteText(Utf8ToGbk(options.keyword_utf8))).IsEmpty()) {
+      throw UsageFailure("the KEYWORD is blank");
+    }
+    plan.keywords_utf8 = {options.keyword_utf8};
+  }
+  plan.pages = options.pages.value_or(1);
+  plan.page_numbers = options.pages.has_value();
+  if (options.engine_prefix) plan.engine_prefix = ByteText(Utf8ToGbk(*options.engine_prefix));
+  return plan;
+}
+
+PauseFunction Pause(std::chrono::milliseconds delay) {
+  if (delay.count() == 0) return nullptr;
+  auto random = std::make_shared<std::mt19937_64>(std::random_device()());
+  return [delay, random] { std::this_thread::sleep_for(JitteredDelay(delay, *random)); };
+}
+
+int ExitStatus(HarvestEnd end) {
+  switch (end) {
+    case HarvestEnd::kBlocked:
+      return 3;
+    case HarvestEnd::kSomeFailed:
+      return 1;
+    case HarvestEnd::kAllDone:
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::string FailureText(const Failure& failure) {
+  if (dynamic_cast<const SilentFailure*>(&failure)) return {};
+  if (dynamic_cast<const CommandLineFailure*>(&failure)) return failure.Message().Bytes();
+  return GbkToUtf8(ApplyFullStopRule(failure.Message()).View());
+}
+
+std::string VerificationSentence(const VerificationMark& mark) {
+  return "jichuan-search: the engine asked for verification instead of answering (" +
+         std::string(mark.kind) + ": " + GbkToUtf8(mark.seen.View()) +
+         "); wait a while, an hour or more, before searching again.";
+}
+
+std::vector<std::string> FillTargets(std::vector<HarvestRow>& rows, const ByteText& engine_prefix,
+                                     const ExchangeFunction& exchange) {
+  std::vector<ByteText> links;
+  std::map<std::string, size_t> link_index;
+  for (const HarvestRow& row : rows) {
+    if (IsEngineLink(row.url, engine_prefix) &&
+        link_index.emplace(row.url.Bytes(), links.size()).second) {
+      links.push_back(row.url);
+    }
+  }
+  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange);
+  std::vector<std::string> reasons;
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!lookups[i].target.IsEmpty()) continue;
+    reasons.push_back("jichuan-search: no target for " + GbkToUtf8(links[i].View()) + ": " +
+                      lookups[i].reason);
+  }
+  for (HarvestRow& row : rows) {
+    const auto link = link_index.find(row.url.Bytes());
+    row.target = link == link_index.end() ? row.url : lookups[link->second].target;
+  }
+  return reasons;
+}
+
+int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+                  bool err_is_terminal) {
+  const HarvestPlan plan = Plan(options, in);
+  const auto client = std::make_shared<const WebClient>(ClientSettings(options));
+  FetchPageFunction fetch = [client](const ByteText& address) {
+    return client->FetchPage(address);
+  };
+  if (options.save_page_path) fetch = SavingPageTo(*options.save_page_path, std::move(fetch));
+
+  StandardErrorReport report(err, options.keywords_path.has_value(), err_is_terminal);
+  HarvestOutcome outcome = Harvest(plan, fetch, Pause(options.delay), report);
+  std::vector<std::string> unresolved;
+  if (options.resolve) {
+    report.LookingUpTargets(outcome.rows.size());
+    unresolved = FillTargets(outcome.rows, plan.engine_prefix,
+                             [client](const ByteText& link) { return client->Exchange(link); });
+  }
+  report.ClearProgress();
+  for (const std::string& reason : unresolved) Write(err, reason + "\n");
+
+  const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
+                           options.resolve};
+  Write(out, FormatRows(outcome.rows, columns, options.format, options.encoding));
+  if (!out.good()) {
+    throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
+  }
+  return ExitStatus(outcome.end);
+}
+
+}  // namespace jichuan

@@ -1,0 +1,51 @@
+// The live searches of jichuan-search: one keyword or a list of them, one
+// result page or several, with each row's target looked up on request.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/harvest.h"
+#include "cli/link_resolver.h"
+#include "search/failure.h"
+
+namespace jichuan {
+
+// The text a failure shows on standard error, UTF-8: the error box's text
+// (the full-stop rule applied), the command line's own messages as they
+// stand, nothing for the silent kind.
+std::string FailureText(const Failure& failure);
+
+// The sentence that follows a verification answer: the engine asked for
+// verification, the mark seen, and a word to wait.
+//   "jichuan-search: the engine asked for verification (Location: https://w...);
+//    wait a while, an hour or more, before searching again."
+std::string VerificationSentence(const VerificationMark& mark);
+
+// Fills the target of every row: for the engine's redirect links
+// (IsEngineLink), the target that LookUpTargets finds, each distinct link
+// asked once; other rows keep their own URL. A link whose target could not be
+// had leaves an empty target; the answer holds one line (without line end)
+// per such link, naming it and the reason.
+std::vector<std::string> FillTargets(std::vector<HarvestRow>& rows, const ByteText& engine_prefix,
+                                     const ExchangeFunction& exchange);
+
+// Runs the searches `options` ask for (options.page_path unset) and writes
+// the rows to `out` in the chosen format, with the columns of the options
+// given: keyword with --keywords, page and rank with --pages, target with
+// --resolve. Failures go to `err`: a failed keyword is reported and the run
+// goes on; a verification answer shows the failure's text, then
+// VerificationSentence, and ends the run. Rows had before a failure are
+// written. Progress goes to `err` only when `err_is_terminal`.
+// Returns 0 when every search was done, 1 when one failed, 3 when the engine
+// asked for verification. Throws UsageFailure for a blank KEYWORD,
+// CommandLineFailure when the keyword file cannot be read or the rows cannot
+// be written.
+int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+                  bool err_is_terminal);
+
+}  // namespace jichuan
