@@ -1,0 +1,261 @@
+// jichuan-search's runs of many searches against a real nginx: pages asked
+// by number, keyword lists, the engine's verification answers, link targets,
+// the User-Agent sent and https.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli_process.h"
+#include "tests/nginx_server.h"
+#include "tests/test_certificates.h"
+
+namespace jichuan {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::NginxOptions;
+using test_support::NginxServer;
+using test_support::ProcessResult;
+using test_support::ReadWholeFile;
+using test_support::TestCertificates;
+using test_support::WriteWholeFile;
+
+// /s serves /s/WD/PN.html, or /s/WD/page.html when no pn is asked; /link
+// answers as the engine's redirect links do: 302 to the target, a page whose
+// script names it, or 404.
+constexpr char kSite[] = R"(
+  default_type "text/html; charset=utf-8";
+  location = /s { try_files /s/$arg_wd/$arg_pn.html /s/$arg_wd/page.html =404; }
+  location = /link {
+    if ($arg_url = "gone") { return 404; }
+    if ($arg_url = "page") {
+      return 200 "<html><script>window.location.replace(\"http://target.example/by-script\")</script></html>";
+    }
+    return 302 http://target.example/$arg_url;
+  }
+  location = /blocked-302 { return 302 "https://wappass.baidu.com/static/captcha/tuxing.html?ak=1"; }
+  location = /ua { return 200 "<h3 class=\"t\"><a href=\"http://x/\">$http_user_agent</a></h3>"; }
+)";
+
+const char kVerificationPage[] =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>百度安全验证</title></head>"
+    "<body><div class=\"timeout hide\"><div class=\"timeout-title\">网络不给力，请稍后重试</div>"
+    "</div><script src=\"https://wappass.baidu.com/static/machine/js/api/mkd.js\"></script>"
+    "</body></html>";
+
+struct Link {
+  std::string title;
+  std::string href;
+};
+
+std::string ResultPage(const std::vector<Link>& links) {
+  std::string page = "<html><head><title>kw_百度搜索</title></head><body>\n";
+  for (const Link& link : links) {
+    page += "<h3 class=\"t\"><a href=\"" + link.href + "\">" + link.title + "</a></h3>\n";
+  }
+  return page + "</body></html>\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  if (!line.empty() && line.back() == '\t') fields.emplace_back();
+  return fields;
+}
+
+class CliSearchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("cli_run_" + std::to_string(getpid()) + "_" + info->name());
+    fs::create_directories(dir_);
+    nginx_ = std::make_unique<NginxServer>(kSite);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    return test_support::RunProgram(JICHUAN_SEARCH_BINARY, args, dir_, input);
+  }
+  std::string Engine() const { return nginx_->Address("/s?wd="); }
+  std::string LinkAddress(const std::string& url) const {
+    return nginx_->Address("/link?url=" + url);
+  }
+
+  fs::path dir_;
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+std::string RealPage(const std::string& name) {
+  const fs::path path = fs::path(JICHUAN_SERP_FIXTURES) / name;
+  return fs::exists(path) ? ReadWholeFile(path) : std::string();
+}
+
+// Page 1 and 2 are real result pages; page 3 has no result block, so page 4
+// is never asked (it does not exist: asking it would fail the run).
+TEST_F(CliSearchRunTest, PagesAreAskedByNumberUntilOneHasNoResults) {
+  const std::string first = RealPage("baidu-2018-http-ip.html");
+  const std::string second = RealPage("baidu-2022-ip-tts-title.html");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "no real result pages";
+  nginx_->WriteFile("s/ip/0.html", first);
+  nginx_->WriteFile("s/ip/10.html", second);
+  nginx_->WriteFile("s/ip/20.html", "<html><body>no results</body></html>");
+
+  const ProcessResult result = Run({"--engine", Engine(), "--pages", "5", "--delay", "0", "ip"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 24u) << result.out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string> fields = Fields(lines[i]);
+    ASSERT_EQ(fields.size(), 4u) << lines[i];
+    const size_t page = i < 10 ? 1 : 2;
+    const size_t rank = i < 10 ? i + 1 : i - 9;
+    EXPECT_EQ(fields[2], std::to_string(page)) << lines[i];
+    EXPECT_EQ(fields[3], std::to_string(rank)) << lines[i];
+  }
+}
+
+TEST_F(CliSearchRunTest, KeywordListGoesOnPastAFailedKeyword) {
+  nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}}));
+  nginx_->WriteFile("s/beta/page.html", ResultPage({{"b1", "http://b/1"}, {"b2", "http://b/2"}}));
+  // gamma has no page: 404.
+  const std::string keywords = "# the list\nalpha\n\n  gamma \r\nbeta\n";
+  for (const bool from_file : {true, false}) {
+    WriteWholeFile(dir_ / "keywords.txt", keywords);
+    const std::string path = from_file ? (dir_ / "keywords.txt").string() : "-";
+    const ProcessResult result =
+        Run({"--engine", Engine(), "--keywords", path, "--delay", "0"}, from_file ? "" : keywords);
+    EXPECT_EQ(result.status, 1) << path;
+    EXPECT_EQ(result.out,
+              "a1\thttp://a/1\talpha\n"
+              "b1\thttp://b/1\tbeta\n"
+              "b2\thttp://b/2\tbeta\n")
+        << path;
+    EXPECT_EQ(result.err, "jichuan-search: \"gamma\": 404 Not Found.\n") << path;
+  }
+}
+
+TEST_F(CliSearchRunTest, VerificationPageStopsTheRunWithStatusThree) {
+  nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}}));
+  nginx_->WriteFile("s/blocked/page.html", kVerificationPage);
+  nginx_->WriteFile("s/beta/page.html", ResultPage({{"b1", "http://b/1"}}));
+  const ProcessResult result =
+      Run({"--engine", Engine(), "--keywords", "-", "--delay", "0", "--format", "csv"},
+          "alpha\nblocked\nbeta\n");
+  EXPECT_EQ(result.status, 3);
+  // The rows had before stay; beta is never asked.
+  EXPECT_EQ(result.out, "title,url,keyword\r\na1,http://a/1,alpha\r\n");
+  EXPECT_EQ(result.err,
+            "百度返回了安全验证页面，没有取得搜索结果。请稍后再试。.\n"
+            "jichuan-search: the engine asked for verification instead of answering (page title: "
+            "百度安全验证); wait a while, an hour or more, before searching again.\n");
+}
+
+TEST_F(CliSearchRunTest, VerificationRedirectKeepsItsTextAndNamesTheLocation) {
+  const ProcessResult result = Run({"--engine", nginx_->Address("/blocked-302?wd="), "kw"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "302 Moved Temporarily.\n"
+            "jichuan-search: the engine asked for verification instead of answering (Location: "
+            "https://wappass.baidu.com/static/captcha/tuxing.html?ak=1); wait a while, an hour or "
+            "more, before searching again.\n");
+}
+
+TEST_F(CliSearchRunTest, ResolveFindsWhereTheEnginesLinksLead) {
+  nginx_->WriteFile("s/kw/page.html", ResultPage({{"moved", LinkAddress("a")},
+                                                  {"scripted", LinkAddress("page")},
+                                                  {"gone", LinkAddress("gone")},
+                                                  {"direct", "http://direct.example/x"},
+                                                  {"moved again", LinkAddress("a")}}));
+  const ProcessResult result = Run({"--engine", Engine(), "--resolve", "--format", "json", "kw"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto json_row = [](const std::string& title, const std::string& url,
+                           const std::string& target) {
+    return "  {\"title\": \"" + title + "\", \"url\": \"" + url + "\", \"target\": \"" + target +
+           "\"}";
+  };
+  EXPECT_EQ(result.out,
+            "[\n" + json_row("moved", LinkAddress("a"), "http://target.example/a") + ",\n" +
+                json_row("scripted", LinkAddress("page"), "http://target.example/by-script") +
+                ",\n" + json_row("gone", LinkAddress("gone"), "") + ",\n" +
+                json_row("direct", "http://direct.example/x", "http://direct.example/x") + ",\n" +
+                json_row("moved again", LinkAddress("a"), "http://target.example/a") + "\n]\n");
+  EXPECT_EQ(result.err, "jichuan-search: no target for " + LinkAddress("gone") +
+                            ": the reply (404 Not Found) names no target\n");
+}
+
+TEST_F(CliSearchRunTest, UserAgentLineCarriesTheGivenValue) {
+  const ProcessResult chosen =
+      Run({"--engine", nginx_->Address("/ua?wd="), "--user-agent", "jichuan-test/2.0 (x)", "kw"});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out, "jichuan-test/2.0 (x)\thttp://x/\n");
+  const ProcessResult fixed = Run({"--engine", nginx_->Address("/ua?wd="), "kw"});
+  EXPECT_EQ(fixed.out,
+            "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "
+            "1.1.4322)\thttp://x/\n");
+}
+
+class CliHttpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    if (!TestCertificates::Available()) GTEST_SKIP() << "openssl is not installed";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("cli_https_" + std::to_string(getpid()) + "_" + info->name());
+    fs::create_directories(dir_);
+    certificates_ = std::make_unique<TestCertificates>("DNS:localhost");
+    nginx_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + kSite,
+                                           NginxOptions{.tls = true});
+    nginx_->WriteFile("s/kw/page.html", ResultPage({{"secure", "https://a/1"}}));
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  std::string Engine() const {
+    return "https://localhost:" + std::to_string(nginx_->Port()) + "/s?wd=";
+  }
+
+  fs::path dir_;
+  std::unique_ptr<TestCertificates> certificates_;
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(CliHttpsTest, SearchesOverTlsTrustingTheGivenAuthority) {
+  const ProcessResult result = test_support::RunProgram(
+      JICHUAN_SEARCH_BINARY,
+      {"--engine", Engine(), "--cacert", certificates_->AuthorityFile().string(), "kw"}, dir_);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "secure\thttps://a/1\n");
+}
+
+TEST_F(CliHttpsTest, UnknownAuthorityIsAFailureNamingTheReason) {
+  const ProcessResult result =
+      test_support::RunProgram(JICHUAN_SEARCH_BINARY, {"--engine", Engine(), "kw"}, dir_);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("Secure connection to localhost failed: ")) << result.err;
+  EXPECT_NE(result.err.find("unable to get local issuer certificate"), std::string::npos)
+      << result.err;
+}
+
+}  // namespace
+}  // namespace jichuan
