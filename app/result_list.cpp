@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 
 namespace jichuan {
@@ -35,11 +37,36 @@ void ResultList::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ResultList::changeEvent(QEvent* event) {
   QTableView::changeEvent(event);
-  if (event->type() == QEvent::FontChange) FitRowHeightToFont();
+  if (event->type() == QEvent::FontChange) FollowFont();
 }
 
-void ResultList::FitRowHeightToFont() {
+void ResultList::FollowFont() {
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  // The header does not follow the list's font of itself; it kept the window's.
+  horizontalHeader()->setFont(font());
+}
+
+bool ResultList::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  if (index.isValid() && IsCutOff(index)) {
+    QToolTip::showText(help->globalPos(), model_.data(index).toString(), viewport(),
+                       visualRect(index));
+  } else {
+    QToolTip::hideText();
+  }
+  return true;
+}
+
+bool ResultList::IsCutOff(const QModelIndex& index) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  option.text = model_.data(index).toString();
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  const QRect text_room = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  return option.fontMetrics.horizontalAdvance(option.text) > text_room.width();
 }
 
 void ResultList::SetUpHeader() {
@@ -50,17 +77,18 @@ void ResultList::SetUpHeader() {
   columns->setSortIndicatorShown(false);
   columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   columns->setMinimumSectionSize(0);
-  columns->setSectionResizeMode(ResultModel::kTitleColumn, QHeaderView::Fixed);
+  columns->setSectionResizeMode(ResultModel::kTitleColumn, QHeaderView::Interactive);
   columns->resizeSection(ResultModel::kTitleColumn, kTitleColumnWidth);
   // The URL column stretches over the rest of the viewport (the list's client
-  // width less the title column) and follows every resize. Not through
-  // stretchLastSection, which never shrinks a column below its default size.
+  // width less the title column) and follows every resize, the title column's
+  // included. Not through stretchLastSection, which never shrinks a column
+  // below its default size.
   columns->setSectionResizeMode(ResultModel::kUrlColumn, QHeaderView::Stretch);
 
   QHeaderView* rows = verticalHeader();
   rows->hide();
   rows->setSectionResizeMode(QHeaderView::Fixed);  // uniform rows keep 100,000 of them cheap
-  FitRowHeightToFont();
+  FollowFont();
 }
 
 void ResultList::KeepSelectionVisibleWithoutFocus() {

@@ -13,8 +13,9 @@ class ResultList : public QTableView {
   Q_OBJECT
 
  public:
-  // Width of the "标题" column; the "URL" column takes the rest of the list's
-  // client width.
+  // Width of the "标题" column at the start; the user may drag its divider in
+  // the header. The "URL" column always takes the rest of the list's client
+  // width, following every resize of the list and of the title column.
   static constexpr int kTitleColumnWidth = 180;
 
   explicit ResultList(QWidget* parent);
@@ -33,10 +34,14 @@ class ResultList : public QTableView {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // A tool tip over a cell whose text is cut off shows the whole text; over
+  // any other place none shows.
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void SetUpHeader();
-  void FitRowHeightToFont();
+  void FollowFont();
+  bool IsCutOff(const QModelIndex& index) const;
   void KeepSelectionVisibleWithoutFocus();
 
   ResultModel model_;

@@ -202,6 +202,7 @@ class WindowTest : public QObject {
     QTest::newRow("keyword label") << "EditLabel" << 11 << false;
     QTest::newRow("fetch button") << "Button1" << 11 << false;
     QTest::newRow("result list") << "lvResult" << 13 << false;
+    QTest::newRow("result list's column captions") << "lvResult header" << 13 << false;
     QTest::newRow("Label1") << "Label1" << 19 << false;
     QTest::newRow("Label2") << "Label2" << 19 << true;
     QTest::newRow("Label3") << "Label3" << 19 << false;
@@ -210,7 +211,9 @@ class WindowTest : public QObject {
     QFETCH(QString, name);
     QFETCH(int, pixels);
     QFETCH(bool, underlined);
-    QWidget* control = name == "Form1" ? form_.get() : form_->findChild<QWidget*>(name);
+    QWidget* control = name == "Form1"             ? form_.get()
+                       : name == "lvResult header" ? form_->lvResult->horizontalHeader()
+                                                   : form_->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->font().pixelSize(), pixels);
     QCOMPARE(control->font().underline(), underlined);
@@ -299,6 +302,63 @@ class WindowTest : public QObject {
     QCOMPARE(columns.sectionSize(0), 180);
     const int client_width = form_->lvResult->viewport()->width();
     QCOMPARE(columns.sectionSize(1), std::max(0, client_width - 180));
+  }
+
+  void DraggingTheDividerSizesTheTitleColumn_data() {
+    QTest::addColumn<int>("dropped_at");  // where the divider is let go, in header pixels
+    QTest::addColumn<int>("title_width");
+    QTest::newRow("wider") << 420 << 420;
+    QTest::newRow("narrower") << 60 << 60;
+  }
+  void DraggingTheDividerSizesTheTitleColumn() {
+    QFETCH(int, dropped_at);
+    QFETCH(int, title_width);
+    ShowWithRows({{"t", "http://t"}});
+    QHeaderView& columns = *form_->lvResult->horizontalHeader();
+    QWidget* header = columns.viewport();
+    const int divider = columns.sectionViewportPosition(1);
+    QCOMPARE(divider, 180);
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(divider, 5));
+    QTest::mouseMove(header, QPoint(dropped_at, 5));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(dropped_at, 5));
+    QCOMPARE(columns.sectionSize(0), title_width);
+    QCOMPARE(columns.sectionSize(1), form_->lvResult->viewport()->width() - title_width);
+    // The URL column goes on following the window's width.
+    form_->resize(900, 500);
+    QTest::qWait(0);
+    QCOMPARE(columns.sectionSize(0), title_width);
+    QCOMPARE(columns.sectionSize(1), form_->lvResult->viewport()->width() - title_width);
+  }
+
+  void CutOffCellsShowTheirWholeTextOnHover_data() {
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("tip");  // empty: no tip shows
+    const QByteArray long_title =
+        Gbk("西昌邛海泸山风景名胜区旅游攻略：交通、门票、住宿与美食全指南");
+    const QByteArray long_url = "https://www.example.com/" + QByteArray(300, 'a');
+    QTest::newRow("cut-off title")
+        << long_title << QByteArray("http://t") << 0
+        << QString::fromStdString(jichuan::GbkToUtf8(long_title.toStdString()));
+    QTest::newRow("whole title") << QByteArray("Short") << QByteArray("http://t") << 0 << QString();
+    QTest::newRow("cut-off URL") << QByteArray("t") << long_url << 1 << QString(long_url);
+    QTest::newRow("whole URL") << QByteArray("t") << QByteArray("http://t") << 1 << QString();
+  }
+  void CutOffCellsShowTheirWholeTextOnHover() {
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, url);
+    QFETCH(int, column);
+    QFETCH(QString, tip);
+    ShowWithRows({{title, url}});
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    jichuan::ResultList& list = *form_->lvResult;
+    const QPoint place = list.visualRect(list.Rows().index(0, column)).center();
+    QHelpEvent hover(QEvent::ToolTip, place, list.viewport()->mapToGlobal(place));
+    QApplication::sendEvent(list.viewport(), &hover);
+    QCOMPARE(QToolTip::isVisible(), !tip.isEmpty());
+    if (!tip.isEmpty()) QCOMPARE(QToolTip::text(), tip);
   }
 
   void SearchFillsRowsInPageOrder() {
