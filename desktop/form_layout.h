@@ -1,0 +1,108 @@
+// The main window's values, stated once for every toolkit that draws it: each
+// control's place and size, its caption (GBK bytes), its font, its tab order
+// and how it follows the window's size. Places are left and top within the
+// parent's client area and hold for a screen of 96 pixels per inch on which
+// the window font's text is kDesignTextHeight pixels high (ScaleToTextHeight).
+#pragma once
+
+#include "search/byte_text.h"
+
+namespace jichuan {
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// How a control follows its parent's client area.
+enum class Align {
+  kNone,    // keeps its distance from the parent's left and top edges
+  kTop,     // at the top edge, full width, its height fixed
+  kClient,  // all the room the top and bottom controls leave
+  kBottom,  // at the bottom edge, full width, its height fixed
+};
+
+enum class Parent { kWindow, kTopPanel, kBottomPanel };
+
+// No place in the tab order: the control takes no focus.
+inline constexpr int kNoTabStop = -1;
+
+struct ControlPlace {
+  Parent parent;
+  Rect bounds;
+  Align align;
+  int tab_order;  // among the controls of the same parent; kNoTabStop for none
+};
+
+inline constexpr ControlPlace kTopPanelPlace{Parent::kWindow, {0, 0, 1134, 65}, Align::kTop, 0};
+inline constexpr ControlPlace kKeywordBoxPlace{
+    Parent::kTopPanel, {96, 24, 273, 21}, Align::kNone, 0};
+inline constexpr ControlPlace kFetchButtonPlace{
+    Parent::kTopPanel, {400, 24, 137, 25}, Align::kNone, 1};
+inline constexpr ControlPlace kResultListPlace{
+    Parent::kWindow, {0, 65, 1134, 495}, Align::kClient, 1};
+inline constexpr ControlPlace kBottomPanelPlace{
+    Parent::kWindow, {0, 560, 1134, 69}, Align::kBottom, 2};
+// The three labels size themselves to their texts; these are the designed sizes.
+inline constexpr ControlPlace kSupportLinePlace{
+    Parent::kBottomPanel, {56, 16, 220, 19}, Align::kNone, kNoTabStop};
+inline constexpr ControlPlace kMakerLinkPlace{
+    Parent::kBottomPanel, {272, 16, 170, 19}, Align::kNone, kNoTabStop};
+inline constexpr ControlPlace kContactLinePlace{
+    Parent::kBottomPanel, {456, 16, 200, 19}, Align::kNone, kNoTabStop};
+
+// The window: outer place and size, frame included, and its client size.
+inline constexpr Rect kWindowOuterBounds{192, 107, 1142, 656};
+inline constexpr int kWindowClientWidth = 1134;
+inline constexpr int kWindowClientHeight = 629;
+
+// The keyword box's caption label: left of the box, centred on it, this many
+// pixels between the label's right edge and the box.
+inline constexpr int kKeywordLabelSpacing = 3;
+
+// The text height of the window font the places above were laid out with.
+inline constexpr int kDesignTextHeight = 13;
+
+enum class FontColour { kWindowText, kBlue };
+
+// A font in the Windows manner: a negative height is the character height in
+// pixels without internal leading (-11 is 8 points at 96 pixels per inch).
+struct FontSpec {
+  const char* family;  // GBK bytes
+  int height;
+  FontColour colour;
+  bool underlined;
+  bool ansi_charset;  // otherwise the default character set
+};
+
+// "MS Sans Serif", "黑体" (GBK: BA DA CC E5).
+inline constexpr const char* kSansSerifFamily = "MS Sans Serif";
+inline constexpr const char* kHeiTiFamily = "\xBA\xDA\xCC\xE5";
+
+// The window, both panels, the keyword box with its label and the fetch button.
+inline constexpr FontSpec kWindowFont{kSansSerifFamily, -11, FontColour::kWindowText, false, false};
+inline constexpr FontSpec kResultListFont{kSansSerifFamily, -13, FontColour::kWindowText, false,
+                                          false};
+inline constexpr FontSpec kSupportLineFont{kHeiTiFamily, -19, FontColour::kWindowText, false, true};
+inline constexpr FontSpec kMakerLinkFont{kHeiTiFamily, -19, FontColour::kBlue, true, true};
+
+// The result list's columns: "标题" kTitleColumnWidth wide, "URL" sizing itself
+// to the rest of the list's client width (AutoSizedColumnWidths).
+inline constexpr int kTitleColumnWidth = 180;
+
+// Captions, as GBK bytes.
+ByteText WindowCaption();        // "霁川商业情报搜集系统"
+ByteText KeywordLabelCaption();  // "关键词："
+ByteText FetchButtonCaption();   // "抓取最新情报"
+ByteText TitleColumnCaption();   // "标题"
+ByteText UrlColumnCaption();     // "URL"
+ByteText SupportLineCaption();   // "如遇软件问题请进官网："
+// "，或加QQ：" followed by the maker's messenger number.
+ByteText ContactLineCaption();
+// The input method wanted in the keyword box: "中文(简体) - 手心输入法".
+ByteText KeywordImeName();
+
+}  // namespace jichuan
