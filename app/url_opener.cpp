@@ -1,11 +1,16 @@
 #include "app/url_opener.h"
 
-#include <QDesktopServices>
-#include <QUrl>
+#include <QProcess>
+#include <QStringList>
 #include <string_view>
 #include <utility>
 
 #include "app/gbk_qstring.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+#include <windows.h>
+#endif
 
 namespace jichuan {
 namespace {
@@ -20,8 +25,18 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view lower_prefix
   return true;
 }
 
+// The text goes to the desktop as it stands, converted from GBK and nothing
+// else. No address parser sees it on the way: one would lower-case the host,
+// turn a Chinese host into its xn-- form and rewrite stray "%" signs.
 void OpenWithDesktop(const ByteText& address) {
-  QDesktopServices::openUrl(QUrl(ToDisplayText(address), QUrl::TolerantMode));
+  const QString text = ToDisplayText(address);
+#ifdef _WIN32
+  ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(text.utf16()), nullptr, nullptr,
+                SW_SHOWNORMAL);
+#else
+  // The freedesktop.org opener hands the text to the desktop's default handler.
+  QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{text});
+#endif
 }
 
 UrlOpenerFunction& CurrentOpener() {

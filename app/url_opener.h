@@ -11,7 +11,10 @@ namespace jichuan {
 bool IsWebAddress(const ByteText& text);
 
 // Hands an address to the desktop's default handler with the operation of
-// opening; its result is never read.
+// opening; its result is never read. The desktop gets the text as it stands,
+// converted from GBK only: "HTTP://UPPER.Example.COM/Path" is not lower-cased,
+// a Chinese host is not turned into its xn-- form, "%zz" stays "%zz". On Linux
+// that is the freedesktop.org opener, xdg-open, found on PATH.
 using UrlOpenerFunction = std::function<void(const ByteText& address)>;
 
 // Puts `opener` in the place of the desktop's default handler and gives back
