@@ -101,6 +101,32 @@ class ErrorDisplayTest : public QObject {
     QVERIFY(seen_plain);
   }
 
+  void TheBoxIsWideEnoughForItsCaption_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("404 and a blank") << QByteArray("404 ");
+    QTest::newRow("302 Found") << QByteArray("302 Found.");
+    QTest::newRow("empty") << QByteArray();
+  }
+  void TheBoxIsWideEnoughForItsCaption() {
+    QFETCH(QByteArray, message);
+    int seen_width = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      seen_width = box->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    jichuan::ShowFailure(Failure(Bytes(message)));
+    // A title bar draws the caption, often in bold, beside the window icon and
+    // three buttons (minimise, maximise, close), each at least 24 pixels wide.
+    QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
+    title_font.setBold(true);
+    const int caption = QFontMetrics(title_font).horizontalAdvance(QString::fromLatin1(kTitle));
+    QVERIFY2(
+        seen_width >= caption + 4 * 24,
+        qPrintable(QStringLiteral("%1 pixels for a caption of %2").arg(seen_width).arg(caption)));
+  }
+
   void SilentKindShowsNothing() {
     ErrorBoxRecorder boxes;
     jichuan::DisplayFailure(jichuan::SilentFailure());
