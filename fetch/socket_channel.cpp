@@ -1,7 +1,12 @@
 #include "fetch/socket_channel.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
 #include <sys/socket.h>
+#endif
 
 #include <cerrno>
 #include <condition_variable>

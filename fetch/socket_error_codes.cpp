@@ -1,6 +1,8 @@
 #include "fetch/socket_error_codes.h"
 
+#ifndef _WIN32
 #include <netdb.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -56,6 +58,8 @@ constexpr std::array<CodeText, 38> kExplanations{{
     {10066, "Directory not empty"},
 }};
 
+#ifndef _WIN32
+
 // errno values and their Windows socket counterparts (WSAE*). EPIPE is what a
 // send on a connection the peer has reset reports here; Windows reports the
 // reset itself.
@@ -94,6 +98,8 @@ std::optional<int> LookUp(const std::array<std::pair<int, int>, N>& table, int v
   return found->second;
 }
 
+#endif
+
 }  // namespace
 
 std::string_view SocketErrorExplanation(int code) {
@@ -101,6 +107,19 @@ std::string_view SocketErrorExplanation(int code) {
                                   [code](const CodeText& entry) { return entry.code == code; });
   return found == kExplanations.end() ? std::string_view() : found->text;
 }
+
+#ifdef _WIN32
+
+std::optional<int> WindowsSocketCode(const boost::system::error_code& error) {
+  if (error.category() == boost::system::system_category()) return error.value();
+  return std::nullopt;
+}
+
+std::optional<int> WindowsResolverCode(int getaddrinfo_error, int /*errno_value*/) {
+  return getaddrinfo_error;
+}
+
+#else
 
 std::optional<int> WindowsSocketCode(const boost::system::error_code& error) {
   if (error.category() == boost::system::system_category() ||
@@ -114,5 +133,7 @@ std::optional<int> WindowsResolverCode(int getaddrinfo_error, int errno_value) {
   if (getaddrinfo_error == EAI_SYSTEM) return LookUp(kErrnoCodes, errno_value);
   return LookUp(kResolverCodes, getaddrinfo_error);
 }
+
+#endif
 
 }  // namespace jichuan
