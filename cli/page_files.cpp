@@ -2,13 +2,16 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "cli/command_line_failure.h"
@@ -24,15 +27,25 @@ namespace {
   throw CommandLineFailure(std::move(message));
 }
 
-// Asks for huge pages for the part of [data, data + size) that can have them,
-// before it is first touched: a page buffer of megabytes faulted in 4 KiB at a
-// time costs more than reading the page into it.
-void AdviseHugePages([[maybe_unused]] char* data, [[maybe_unused]] size_t size) {
+// Readies the fresh memory [data, data + size) before it is first touched:
+// huge pages where they fit, and every page mapped in one call. Faulting in a
+// fresh buffer page by page costs more than reading the page into it. Where
+// the system knows neither request the buffer simply faults in as it is used.
+void PrepareFreshMemory([[maybe_unused]] char* data, [[maybe_unused]] size_t size) {
 #ifdef __linux__
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  const auto round_down = [](uintptr_t address, uintptr_t unit) { return address & ~(unit - 1); };
+  const auto round_up = [](uintptr_t address, uintptr_t unit) {
+    return (address + unit - 1) & ~(unit - 1);
+  };
+  const auto advise = [&](uintptr_t unit, int advice) {
+    const uintptr_t begin = round_up(reinterpret_cast<uintptr_t>(data), unit);
+    const uintptr_t end = round_down(reinterpret_cast<uintptr_t>(data) + size, unit);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+  };
+  advise(uintptr_t{2} << 20, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  advise(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
+#endif
 #endif
 }
 
@@ -41,27 +54,27 @@ void AdviseHugePages([[maybe_unused]] char* data, [[maybe_unused]] size_t size) 
 void GrowPageBuffer(std::string& bytes, size_t size) {
   std::string grown;
   grown.reserve(size);
-  AdviseHugePages(grown.data(), size);
+  PrepareFreshMemory(grown.data(), size);
   grown.append(bytes);
   grown.resize(size);
   bytes.swap(grown);
 }
 
-// All of `in`, read straight into one buffer of `expected_size` bytes; a
-// longer stream doubles the buffer as often as it needs.
-std::string ReadAll(std::istream& in, size_t expected_size) {
+// Everything `read_some` gives, read straight into one buffer with room for
+// `expected_size` bytes and one more, so that the end shows without a second
+// buffer; a longer stream doubles the buffer as often as it needs.
+// `read_some(to, most)` gives how many bytes it put at `to`, 0 at the end.
+template <typename ReadSome>
+std::string ReadAll(size_t expected_size, ReadSome read_some) {
   constexpr size_t kFirstBlock = size_t{1} << 16;
   std::string bytes;
-  GrowPageBuffer(bytes, expected_size > 0 ? expected_size : kFirstBlock);
+  GrowPageBuffer(bytes, expected_size > 0 ? expected_size + 1 : kFirstBlock);
   size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) {
-      if (in.peek() == std::char_traits<char>::eof()) break;
-      GrowPageBuffer(bytes, bytes.size() * 2);
-    }
-    in.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled));
-    filled += static_cast<size_t>(in.gcount());
-    if (!in) break;  // the end, or a failure the caller looks at
+    if (filled == bytes.size()) GrowPageBuffer(bytes, bytes.size() * 2);
+    const size_t got = read_some(bytes.data() + filled, bytes.size() - filled);
+    if (got == 0) break;
+    filled += got;
   }
   bytes.resize(filled);
   return bytes;
@@ -74,19 +87,29 @@ size_t FileSize(const std::string& path) {
   return error ? 0 : static_cast<size_t>(size);
 }
 
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace
 
 ByteText ReadPageBody(const std::string& path, std::istream& standard_input) {
   errno = 0;
   if (path == "-") {
-    std::string bytes = ReadAll(standard_input, 0);
+    std::string bytes = ReadAll(0, [&](char* to, size_t most) {
+      standard_input.read(to, static_cast<std::streamsize>(most));
+      return static_cast<size_t>(standard_input.gcount());
+    });
     if (standard_input.bad()) Fail("read the page from", "standard input");
     return ByteText(std::move(bytes));
   }
-  std::ifstream file(path, std::ios::binary);
+  // A C stream without a buffer of its own reads straight into the page's.
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) Fail("open the page", path);
-  std::string bytes = ReadAll(file, FileSize(path));
-  if (file.bad()) Fail("read the page", path);
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  std::string bytes = ReadAll(
+      FileSize(path), [&](char* to, size_t most) { return std::fread(to, 1, most, file.get()); });
+  if (std::ferror(file.get())) Fail("read the page", path);
   return ByteText(std::move(bytes));
 }
 

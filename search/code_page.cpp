@@ -270,9 +270,8 @@ std::string NarrowUtf16ToGbk(std::u16string_view units) {
 
 size_t ConvertPageUtf8ToGbk(std::string_view source, char* out, size_t piece_bytes) {
   piece_bytes = std::max<size_t>(piece_bytes, 1);
-  // A piece decodes to at most one unit a byte, over its bytes plus two
-  // characters of at most four bytes that may run past its end.
-  const size_t most_units = std::min(piece_bytes, source.size()) + 8;
+  // Both buffers grow to the longest stretch only: a page's stretches of text
+  // are mostly far shorter than a piece.
   std::u16string units;
   std::string narrowed;
   size_t read = 0;
@@ -285,15 +284,11 @@ size_t ConvertPageUtf8ToGbk(std::string_view source, char* out, size_t piece_byt
     written += ascii_end - read;
     read = ascii_end;
     if (read == source.size()) break;
-    if (narrowed.empty()) {
-      units.reserve(most_units);
-      narrowed.resize(most_units * 2);
-    }
     const size_t piece_end =
         source.size() - read > piece_bytes ? read + piece_bytes : source.size();
-    const size_t limit = StretchEnd(source, read, piece_end);
     units.clear();
-    read = DecodePagePiece(source, read, limit, units);
+    read = DecodePagePiece(source, read, StretchEnd(source, read, piece_end), units);
+    if (narrowed.size() < units.size() * 2) narrowed.resize(units.size() * 2);
     const size_t length =
         static_cast<size_t>(NarrowUnits(units, narrowed.data()) - narrowed.data());
     std::memcpy(out + written, narrowed.data(), length);
