@@ -47,7 +47,11 @@ class StandardErrorReport : public HarvestReport {
     } else {
       Write(err_, text + "\n");
     }
-    if (mark) Write(err_, VerificationSentence(*mark) + "\n");
+    if (!mark) return;
+    // With a list, the keyword it stopped at is where a later run can start.
+    const std::string stopped_at =
+        name_keywords_ ? " The run stopped at " + Quoted(keyword_utf8) + "." : "";
+    Write(err_, VerificationSentence(*mark) + stopped_at + "\n");
   }
 
   void PageDone(size_t index, size_t count, const std::string& keyword_utf8, int32_t page,

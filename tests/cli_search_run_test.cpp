@@ -165,7 +165,8 @@ TEST_F(CliSearchRunTest, VerificationPageStopsTheRunWithStatusThree) {
   EXPECT_EQ(result.err,
             "百度返回了安全验证页面，没有取得搜索结果。请稍后再试。.\n"
             "jichuan-search: the engine asked for verification instead of answering (page title: "
-            "百度安全验证); wait a while, an hour or more, before searching again.\n");
+            "百度安全验证); wait a while, an hour or more, before searching again. The run "
+            "stopped at \"blocked\".\n");
 }
 
 TEST_F(CliSearchRunTest, VerificationRedirectKeepsItsTextAndNamesTheLocation) {
@@ -211,6 +212,33 @@ TEST_F(CliSearchRunTest, UserAgentLineCarriesTheGivenValue) {
   EXPECT_EQ(fixed.out,
             "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR "
             "1.1.4322)\thttp://x/\n");
+}
+
+// A run longer than a moment tells its progress on a terminal, and nothing
+// when standard error goes elsewhere.
+TEST_F(CliSearchRunTest, ProgressOnlyOnATerminal) {
+  nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}}));
+  nginx_->WriteFile("s/beta/page.html", ResultPage({{"b1", "http://b/1"}}));
+  WriteWholeFile(dir_ / "keywords.txt", "alpha\nbeta\n");
+  const std::vector<std::string> args = {
+      "--engine", Engine(), "--keywords", (dir_ / "keywords.txt").string(), "--delay", "1.2"};
+  const ProcessResult piped = Run(args);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1) to make a terminal";
+  std::string command = JICHUAN_SEARCH_BINARY;
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " >'" + (dir_ / "rows").string() + "'";
+  const ProcessResult terminal =
+      test_support::RunProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, dir_);
+  EXPECT_EQ(terminal.status, 0) << terminal.out;
+  EXPECT_NE(terminal.out.find("\r\x1B[Kjichuan-search: keyword 2/2 \"beta\", page 1, 2 rows"),
+            std::string::npos)
+      << terminal.out;
+  // The line is cleared before the run ends, and the rows are not touched.
+  EXPECT_TRUE(terminal.out.ends_with("\r\x1B[K")) << terminal.out;
+  EXPECT_EQ(ReadWholeFile(dir_ / "rows"), "a1\thttp://a/1\talpha\nb1\thttp://b/1\tbeta\n");
 }
 
 class CliHttpsTest : public ::testing::Test {
