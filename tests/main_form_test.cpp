@@ -1,0 +1,333 @@
+// The Win32 window, driven in process through its own messages.
+#include "win32/main_form.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/layout_rules.h"
+#include "desktop/maker_contact.h"
+#include "search/code_page.h"
+#include "search/failure.h"
+#include "win32/application.h"
+#include "win32/shell_opener.h"
+
+namespace jichuan::win32 {
+namespace {
+
+const ByteText kTestPrefix = "http://search.test/s?ie=gbk&wd=";
+
+// Three results in UTF-8, as the search engine sends them.
+const char kPage[] =
+    "<html><body>"
+    "<h3 class=\"t\"><a href=\"http://one.example/1\">第一条 <em>西昌</em></a></h3>"
+    "<h3 class=\"t\"><a href=\"HTTPS://two.example/2\">Second</a></h3>"
+    "<h3 class=\"t\"><a>no link</a></h3>"
+    "</body></html>";
+
+ByteText Gbk(const char* utf8) { return ByteText(Utf8ToGbk(utf8)); }
+
+// A key pressed on the focused control, through the window's keyboard navigation.
+void PressKey(HWND form, WPARAM key) {
+  for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+    MSG msg{GetFocus(), message, key, 0, 0, {}};
+    if (!IsDialogMessageA(form, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}
+
+struct ErrorBox {
+  HWND owner;
+  ByteText caption;
+  ByteText text;
+  bool form_enabled;
+};
+
+class MainFormTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_box_ =
+        ReplaceErrorBox([this](HWND owner, const ByteText& caption, const ByteText& text) {
+          boxes_.push_back({owner, caption, text, IsWindowEnabled(form_->Window()) != FALSE});
+        });
+    previous_opener_ =
+        ReplaceShellOpener([this](const ByteText& address) { opened_.push_back(address); });
+    form_.emplace(kTestPrefix, [this](const ByteText& address) {
+      addresses_.push_back(address);
+      fetch_threads_.push_back(std::this_thread::get_id());
+      form_enabled_during_fetch_ = IsWindowEnabled(form_->Window()) != FALSE;
+      if (failure_) throw Failure(*failure_);
+      return ByteText(kPage);
+    });
+    form_->Show(SW_SHOWNORMAL);
+    SetForegroundWindow(form_->Window());
+  }
+  void TearDown() override {
+    form_.reset();
+    ReplaceErrorBox(previous_box_);
+    ReplaceShellOpener(previous_opener_);
+  }
+
+  void Type(const char* utf8) {
+    SendMessageA(form_->ledKeyword, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Gbk(utf8).CStr()));
+  }
+  void Press() { SendMessageA(form_->Button1, BM_CLICK, 0, 0); }
+  int RowCount() { return static_cast<int>(SendMessageA(form_->lvResult, LVM_GETITEMCOUNT, 0, 0)); }
+  ByteText Cell(int row, int column) {
+    char text[512] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(form_->lvResult, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return ByteText(text);
+  }
+  void Select(int row) {
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(form_->lvResult, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  }
+  // A left double-click at a point of the control's client area.
+  static void DoubleClick(HWND control, int x, int y) {
+    const LPARAM point = MAKELPARAM(x, y);
+    SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageA(control, WM_LBUTTONUP, 0, point);
+    SendMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    SendMessageA(control, WM_LBUTTONUP, 0, point);
+  }
+  static Rect PlaceOf(HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  }
+  Rect Designed(const Rect& bounds) const { return ScaleToTextHeight(bounds, form_->TextHeight()); }
+  int ClientWidth(HWND control) {
+    RECT client;
+    GetClientRect(control, &client);
+    return client.right;
+  }
+  int ColumnWidth(int column) {
+    return static_cast<int>(SendMessageA(form_->lvResult, LVM_GETCOLUMNWIDTH, column, 0));
+  }
+
+  std::optional<MainForm> form_;
+  std::vector<ErrorBox> boxes_;
+  std::vector<ByteText> opened_;
+  std::vector<ByteText> addresses_;
+  std::vector<std::thread::id> fetch_threads_;
+  std::optional<ByteText> failure_;
+  bool form_enabled_during_fetch_ = true;
+  ErrorBoxFunction previous_box_;
+  ShellOpenerFunction previous_opener_;
+};
+
+TEST_F(MainFormTest, StartsEmptyUnderItsCaption) {
+  char caption[64] = {};
+  GetWindowTextA(form_->Window(), caption, sizeof caption);
+  EXPECT_EQ(ByteText(caption), WindowCaption());
+  EXPECT_EQ(GetWindowTextLengthA(form_->ledKeyword), 0);
+  EXPECT_EQ(RowCount(), 0);
+  char header[16] = {};
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = header;
+  column.cchTextMax = sizeof header;
+  SendMessageA(form_->lvResult, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  EXPECT_EQ(ByteText(header), TitleColumnCaption());
+  SendMessageA(form_->lvResult, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
+  EXPECT_EQ(ByteText(header), ByteText("URL"));
+}
+
+TEST_F(MainFormTest, ApplicationWindowCarriesTheTitleAndOwnsTheForm) {
+  EXPECT_EQ(GetWindow(form_->Window(), GW_OWNER), ApplicationWindow());
+  char title[64] = {};
+  GetWindowTextA(ApplicationWindow(), title, sizeof title);
+  // The file is main_form_test.exe: cut at the dot, the first letter kept as it is.
+  EXPECT_EQ(ByteText(title), ByteText("main_form_test"));
+  EXPECT_EQ(ApplicationTitle(), ByteText("main_form_test"));
+}
+
+TEST_F(MainFormTest, WindowStandsAtItsDesignedPlaceAndOuterSize) {
+  RECT outer;
+  GetWindowRect(form_->Window(), &outer);
+  EXPECT_EQ((Rect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}),
+            kWindowOuterBounds);
+}
+
+TEST_F(MainFormTest, ControlsStandAtTheirDesignedPlaces) {
+  RECT client;
+  GetClientRect(form_->Window(), &client);
+  const AlignedPlaces aligned =
+      PlaceAlignedChildren(client.right, client.bottom, Designed(kTopPanelPlace.bounds).height,
+                           Designed(kBottomPanelPlace.bounds).height);
+  EXPECT_EQ(PlaceOf(form_->Panel1), aligned.top_panel);
+  EXPECT_EQ(PlaceOf(form_->lvResult), aligned.result_list);
+  EXPECT_EQ(PlaceOf(form_->Panel2), aligned.bottom_panel);
+  EXPECT_EQ(PlaceOf(form_->ledKeyword), Designed(kKeywordBoxPlace.bounds));
+  EXPECT_EQ(PlaceOf(form_->Button1), Designed(kFetchButtonPlace.bounds));
+  const Rect label = PlaceOf(form_->ledKeywordLabel);
+  EXPECT_EQ(label, PlaceLabelLeftOf(PlaceOf(form_->ledKeyword), label.width, label.height,
+                                    ScaleToTextHeight(kKeywordLabelSpacing, form_->TextHeight())));
+  for (auto [control, place] : {std::pair{form_->Label1, kSupportLinePlace},
+                                {form_->Label2, kMakerLinkPlace},
+                                {form_->Label3, kContactLinePlace}}) {
+    const Rect at = PlaceOf(control);
+    EXPECT_EQ(at.left, Designed(place.bounds).left);
+    EXPECT_EQ(at.top, Designed(place.bounds).top);
+    EXPECT_GT(at.width, 0);
+  }
+  EXPECT_EQ(ColumnWidth(0), ScaleToTextHeight(kTitleColumnWidth, form_->TextHeight()));
+  EXPECT_EQ(ColumnWidth(1), ClientWidth(form_->lvResult) - ColumnWidth(0));
+}
+
+TEST_F(MainFormTest, ResizingStretchesPanelsAndListAndKeepsTheRestInPlace) {
+  const Rect box = PlaceOf(form_->ledKeyword);
+  const Rect button = PlaceOf(form_->Button1);
+  const Rect link = PlaceOf(form_->Label2);
+  for (auto [width, height] : {std::pair{800, 400}, {1400, 900}}) {
+    SetWindowPos(form_->Window(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(form_->Window(), &client);
+    EXPECT_EQ(PlaceOf(form_->Panel1).width, client.right);
+    EXPECT_EQ(PlaceOf(form_->Panel1).height, Designed(kTopPanelPlace.bounds).height);
+    EXPECT_EQ(PlaceOf(form_->Panel2).height, Designed(kBottomPanelPlace.bounds).height);
+    EXPECT_EQ(PlaceOf(form_->Panel2).top + PlaceOf(form_->Panel2).height, client.bottom);
+    EXPECT_EQ(PlaceOf(form_->lvResult).width, client.right);
+    EXPECT_EQ(ColumnWidth(1), ClientWidth(form_->lvResult) - ColumnWidth(0));
+    EXPECT_EQ(PlaceOf(form_->ledKeyword), box);
+    EXPECT_EQ(PlaceOf(form_->Button1), button);
+    EXPECT_EQ(PlaceOf(form_->Label2), link);
+  }
+}
+
+TEST_F(MainFormTest, PressingTheButtonListsTheRowsFetchedOnAnotherThread) {
+  Type("  西昌 a+b ");
+  Press();
+  ASSERT_EQ(addresses_.size(), 1u);
+  EXPECT_EQ(addresses_[0], kTestPrefix + Gbk("西昌%20a%2Bb"));
+  EXPECT_NE(fetch_threads_[0], std::this_thread::get_id());
+  EXPECT_FALSE(form_enabled_during_fetch_);
+  EXPECT_TRUE(IsWindowEnabled(form_->Window()));
+  ASSERT_EQ(RowCount(), 3);
+  EXPECT_EQ(Cell(0, 0), Gbk("第一条 西昌"));
+  EXPECT_EQ(Cell(0, 1), ByteText("http://one.example/1"));
+  EXPECT_EQ(Cell(1, 1), ByteText("HTTPS://two.example/2"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainFormTest, BlankKeywordFetchesNothingAndKeepsTheRows) {
+  Type("x");
+  Press();
+  Type(" \t ");
+  Press();
+  EXPECT_EQ(addresses_.size(), 1u);
+  EXPECT_EQ(RowCount(), 3);
+}
+
+TEST_F(MainFormTest, FailedFetchShowsTheStopBoxAndLeavesTheListEmpty) {
+  Type("x");
+  Press();
+  failure_ = ByteText("404 Not Found");
+  Type(" keyword ");
+  Press();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, ByteText("404 Not Found."));
+  EXPECT_EQ(boxes_[0].caption, ApplicationTitle());
+  EXPECT_EQ(boxes_[0].owner, ApplicationWindow());
+  EXPECT_FALSE(boxes_[0].form_enabled);
+  EXPECT_EQ(RowCount(), 0);
+  char text[32] = {};
+  GetWindowTextA(form_->ledKeyword, text, sizeof text);
+  EXPECT_EQ(ByteText(text), ByteText(" keyword "));
+  EXPECT_TRUE(IsWindowEnabled(form_->Window()));
+  failure_.reset();
+  Press();
+  EXPECT_EQ(RowCount(), 3);
+}
+
+TEST_F(MainFormTest, DoubleClickOpensOnlyTheSelectedWebAddress) {
+  DoubleClick(form_->lvResult, 300, 5);  // an empty list
+  Type("x");
+  Press();
+  DoubleClick(form_->lvResult, 300, 200);  // below the rows, none selected
+  EXPECT_TRUE(opened_.empty());
+  const auto double_click_row = [this](int index) {
+    RECT row;
+    row.left = LVIR_BOUNDS;
+    SendMessageA(form_->lvResult, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
+    DoubleClick(form_->lvResult, 300, (row.top + row.bottom) / 2);
+  };
+  double_click_row(1);
+  double_click_row(1);
+  double_click_row(2);  // its URL cell holds markup, not an address
+  double_click_row(0);
+  EXPECT_EQ(opened_, (std::vector<ByteText>{"HTTPS://two.example/2", "HTTPS://two.example/2",
+                                            "http://one.example/1"}));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainFormTest, KeysInTheListOpenNothing) {
+  Type("x");
+  Press();
+  Select(0);
+  SetFocus(form_->lvResult);
+  PressKey(form_->Window(), VK_RETURN);
+  PressKey(form_->Window(), VK_SPACE);
+  EXPECT_TRUE(opened_.empty());
+}
+
+TEST_F(MainFormTest, MakerLinkOpensOnAClickReleasedOnIt) {
+  const auto click = [](HWND label, LPARAM down, LPARAM up) {
+    SendMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, down);
+    SendMessageA(label, WM_LBUTTONUP, 0, up);
+  };
+  click(form_->Label1, MAKELPARAM(2, 2), MAKELPARAM(2, 2));
+  click(form_->Label3, MAKELPARAM(2, 2), MAKELPARAM(2, 2));
+  click(form_->Label2, MAKELPARAM(2, 2), MAKELPARAM(2000, 2));  // released outside
+  EXPECT_TRUE(opened_.empty());
+  click(form_->Label2, MAKELPARAM(2, 2), MAKELPARAM(3, 3));
+  EXPECT_EQ(opened_, std::vector<ByteText>{MakerSiteAddress()});
+}
+
+TEST_F(MainFormTest, FailureInAHandlerIsShownAndTheWindowGoesOn) {
+  ReplaceShellOpener([](const ByteText&) { throw Failure("List index out of bounds (0)"); });
+  SendMessageA(form_->Label2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageA(form_->Label2, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, ByteText("List index out of bounds (0)"));
+  EXPECT_TRUE(IsWindowEnabled(form_->Window()));
+}
+
+TEST_F(MainFormTest, TabCyclesThroughBoxButtonAndList) {
+  SetFocus(form_->ledKeyword);
+  const HWND expected[] = {form_->Button1, form_->lvResult, form_->ledKeyword};
+  for (HWND next : expected) {
+    PressKey(form_->Window(), VK_TAB);
+    EXPECT_EQ(GetFocus(), next);
+  }
+}
+
+TEST_F(MainFormTest, EnterSearchesOnlyFromTheButton) {
+  Type("x");
+  SetFocus(form_->ledKeyword);
+  PressKey(form_->Window(), VK_RETURN);
+  SetFocus(form_->lvResult);
+  PressKey(form_->Window(), VK_RETURN);
+  PressKey(form_->Window(), VK_ESCAPE);
+  EXPECT_TRUE(addresses_.empty());
+  EXPECT_TRUE(IsWindow(form_->Window()));
+  SetFocus(form_->Button1);
+  PressKey(form_->Window(), VK_RETURN);
+  EXPECT_EQ(addresses_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace jichuan::win32

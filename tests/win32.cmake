@@ -1,0 +1,25 @@
+# The Win32 window, in process under Wine's null graphics driver.
+if(NOT TARGET jichuan_win32)
+  return()
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+  set(JICHUAN_WINE_WINDOW_PREFIX "${CMAKE_BINARY_DIR}/wineprefix-window")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/wine-window-run.in" "${CMAKE_BINARY_DIR}/wine-window-run"
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  add_test(NAME window_emulator_stop COMMAND "${CMAKE_BINARY_DIR}/wine-window-run" --stop)
+  set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP window_emulator)
+endif()
+
+add_executable(main_form_test main_form_test.cpp jichuan_window_test.rc)
+target_link_libraries(main_form_test PRIVATE jichuan_win32 GTest::gtest GTest::gtest_main)
+set_target_properties(main_form_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+if(CMAKE_CROSSCOMPILING)
+  set_target_properties(main_form_test PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-window-run")
+  gtest_discover_tests(main_form_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES FIXTURES_REQUIRED window_emulator)
+else()
+  gtest_discover_tests(main_form_test)
+endif()

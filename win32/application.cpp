@@ -1,0 +1,108 @@
+#include "win32/application.h"
+
+#include <utility>
+#include <vector>
+
+#include "desktop/application_title.h"
+
+namespace jichuan::win32 {
+namespace {
+
+constexpr char kApplicationClass[] = "JichuanApplication";
+
+LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) {
+    // The taskbar button activates this window: hand the activation on to
+    // the window it owns that was last active.
+    const HWND popup = GetLastActivePopup(window);
+    if (popup != window && IsWindowEnabled(popup)) SetActiveWindow(popup);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+HWND MakeApplicationWindow() {
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = ApplicationProcedure;
+  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.hIcon = LoadIconA(window_class.hInstance, "MAINICON");
+  window_class.lpszClassName = kApplicationClass;
+  RegisterClassA(&window_class);
+  // Shown but of no size: a window without an owner gets a taskbar button,
+  // and the main window, owned by this one, gets none of its own.
+  const HWND window = CreateWindowExA(
+      0, kApplicationClass, ApplicationTitle().CStr(),
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, GetSystemMetrics(SM_CXSCREEN) / 2,
+      GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, window_class.hInstance, nullptr);
+  if (window != nullptr) ShowWindow(window, SW_SHOWNOACTIVATE);
+  return window;
+}
+
+void ShowMessageBox(HWND owner, const ByteText& caption, const ByteText& text) {
+  MessageBoxA(owner, text.CStr(), caption.CStr(), MB_ICONSTOP | MB_OK);
+}
+
+// Every enabled window of this thread disabled while an error box is open, as
+// a box modal to the whole program; the active one gets the activation back.
+class WindowsDisabled {
+ public:
+  WindowsDisabled() : active_(GetActiveWindow()) {
+    EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled_));
+  }
+  ~WindowsDisabled() {
+    for (HWND window : disabled_) EnableWindow(window, TRUE);
+    if (active_ != nullptr && IsWindow(active_)) SetActiveWindow(active_);
+  }
+  WindowsDisabled(const WindowsDisabled&) = delete;
+  WindowsDisabled& operator=(const WindowsDisabled&) = delete;
+
+ private:
+  static BOOL CALLBACK DisableOne(HWND window, LPARAM disabled) {
+    if (window == ApplicationWindow() || !IsWindowEnabled(window)) return TRUE;
+    EnableWindow(window, FALSE);
+    reinterpret_cast<std::vector<HWND>*>(disabled)->push_back(window);
+    return TRUE;
+  }
+
+  HWND active_;
+  std::vector<HWND> disabled_;
+};
+
+ErrorBoxFunction& CurrentErrorBox() {
+  static ErrorBoxFunction box = ShowMessageBox;
+  return box;
+}
+
+}  // namespace
+
+ByteText ApplicationTitle() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return TitleFromFileName(FileNameOfPath(ByteText(std::string_view(path, length))));
+}
+
+HWND ApplicationWindow() {
+  static const HWND window = MakeApplicationWindow();
+  return window;
+}
+
+ErrorBoxFunction ReplaceErrorBox(ErrorBoxFunction box) {
+  return std::exchange(CurrentErrorBox(), std::move(box));
+}
+
+void ShowErrorText(const ByteText& text) {
+  const WindowsDisabled disabled;
+  CurrentErrorBox()(ApplicationWindow(), ApplicationTitle(), text);
+}
+
+int RunMessageLoop(HWND dialog_window) {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (dialog_window != nullptr && IsDialogMessageA(dialog_window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace jichuan::win32

@@ -1,0 +1,78 @@
+#include "win32/window_fonts.h"
+
+#include <cstring>
+
+namespace jichuan::win32 {
+namespace {
+
+int CALLBACK NoteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // one is enough
+}
+
+// 微软雅黑, 宋体, 新宋体 in GBK, then names some systems give them in English,
+// then the free family Wine and Linux desktops bring along.
+constexpr const char* kChineseFamilies[] = {"\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA",
+                                            "\xCB\xCE\xCC\xE5",
+                                            "\xD0\xC2\xCB\xCE\xCC\xE5",
+                                            "Microsoft YaHei",
+                                            "SimSun",
+                                            "WenQuanYi Micro Hei"};
+
+// Measures with the font selected into a screen device context.
+template <class Measure>
+auto WithScreenFont(HFONT font, Measure measure) {
+  const HDC screen = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(screen, font);
+  const auto result = measure(screen);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  return result;
+}
+
+}  // namespace
+
+bool IsFontFamilyInstalled(const char* family) {
+  LOGFONTA wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  strncpy(wanted.lfFaceName, family, LF_FACESIZE - 1);
+  bool found = false;
+  const HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExA(screen, &wanted, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+const char* FamilyDrawnFor(const char* wanted) {
+  if (IsFontFamilyInstalled(wanted)) return wanted;
+  for (const char* family : kChineseFamilies) {
+    if (IsFontFamilyInstalled(family)) return family;
+  }
+  return wanted;
+}
+
+HFONT CreateFormFont(const FontSpec& spec, int text_height) {
+  return CreateFontA(ScaleToTextHeight(spec.height, text_height), 0, 0, 0, FW_NORMAL, FALSE,
+                     spec.underlined ? TRUE : FALSE, FALSE,
+                     spec.ansi_charset ? ANSI_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     FamilyDrawnFor(spec.family));
+}
+
+int TextHeightOf(HFONT font) {
+  return WithScreenFont(font, [](HDC screen) {
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(screen, &metrics);
+    return static_cast<int>(metrics.tmHeight);
+  });
+}
+
+SIZE TextExtentOf(HFONT font, const ByteText& text) {
+  return WithScreenFont(font, [&](HDC screen) {
+    SIZE size{};
+    GetTextExtentPoint32A(screen, text.CStr(), text.Length(), &size);
+    return size;
+  });
+}
+
+}  // namespace jichuan::win32

@@ -1,0 +1,28 @@
+// The window's fonts as GDI fonts.
+#pragma once
+
+#include <windows.h>
+
+#include "desktop/layout_rules.h"
+
+namespace jichuan::win32 {
+
+// Is a font family of this name (GBK) installed?
+bool IsFontFamilyInstalled(const char* family);
+
+// The family drawn for `wanted`: itself when installed, otherwise the first
+// installed of the usual Simplified Chinese families (微软雅黑, 宋体, ...), so
+// the captions never show as empty boxes; `wanted` again when none is.
+const char* FamilyDrawnFor(const char* wanted);
+
+// A GDI font for `spec` with its height scaled to `text_height`
+// (ScaleToTextHeight); the caller deletes it.
+HFONT CreateFormFont(const FontSpec& spec, int text_height);
+
+// The text height, in pixels, of `font` on the screen.
+int TextHeightOf(HFONT font);
+
+// The size of `text` (GBK) drawn in `font` on the screen.
+SIZE TextExtentOf(HFONT font, const ByteText& text);
+
+}  // namespace jichuan::win32
