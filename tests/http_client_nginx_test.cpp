@@ -1,10 +1,5 @@
 // The fetch against a real nginx on a loopback port: pages with a length and
 // chunked, a redirect and a missing page.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +11,7 @@
 
 #include "fetch/fetch_failure.h"
 #include "fetch/http_client.h"
+#include "tests/loopback_port.h"
 #include "tests/nginx_server.h"
 
 namespace jichuan {
@@ -70,20 +66,8 @@ std::string ReadFile(const std::string& path) {
 
 // The raw reply head to a plain HTTP/1.1 GET, to see how nginx framed a body.
 std::string RawReplyHead(uint16_t port, const std::string& target) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  std::string reply;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request =
-        "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char bytes[4096];
-    for (ssize_t n; (n = recv(fd, bytes, sizeof bytes, 0)) > 0;) reply.append(bytes, n);
-  }
-  close(fd);
+  const std::string reply = test_support::LoopbackExchange(
+      port, "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   return reply.substr(0, reply.find("\r\n\r\n"));
 }
 

@@ -2,14 +2,16 @@
 
 #include "tests/loopback_port.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <process.h>
+#endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -23,27 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kNginxCandidates[] = {"/usr/sbin/nginx", "/usr/local/sbin/nginx",
-                                            "/usr/bin/nginx"};
 constexpr int kStartAttempts = 3;
-
-std::string NginxBinary() {
-  for (const char* path : kNginxCandidates) {
-    if (access(path, X_OK) == 0) return path;
-  }
-  return {};
-}
-
-bool Connects(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
-}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
@@ -56,10 +38,15 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 std::string Config(const std::filesystem::path& dir, const std::filesystem::path& root,
                    uint16_t port, const std::string& server_directives,
                    const NginxOptions& options) {
-  const std::string d = dir.string();
+  // Written with "/", which nginx reads on Linux however the folder was named.
+  const std::string d = dir.generic_string();
+  const std::string r = root.generic_string();
   std::ostringstream config;
-  // As root, nginx would switch to "nobody" unless told otherwise.
+#ifndef _WIN32
+  // As root, nginx would switch to "nobody" unless told otherwise (the
+  // launcher of the Windows tests says so itself).
   if (geteuid() == 0) config << "user root;\n";
+#endif
   config << "worker_processes 1;\n"
          << "pid " << d << "/nginx.pid;\n"
          << "error_log " << d << "/error.log warn;\n"
@@ -74,11 +61,22 @@ std::string Config(const std::filesystem::path& dir, const std::filesystem::path
          << "  scgi_temp_path " << d << "/scgi;\n"
          << "  server {\n"
          << "    listen 127.0.0.1:" << port << (options.tls ? " ssl" : "") << ";\n"
-         << "    root " << root.string() << ";\n"
-         << ReplaceAll(ReplaceAll(server_directives, "@ROOT@", root.string()), "@PORT@",
-                       std::to_string(port))
+         << "    root " << r << ";\n"
+         << ReplaceAll(ReplaceAll(server_directives, "@ROOT@", r), "@PORT@", std::to_string(port))
          << "\n  }\n}\n";
   return config.str();
+}
+
+#ifndef _WIN32
+
+constexpr const char* kNginxCandidates[] = {"/usr/sbin/nginx", "/usr/local/sbin/nginx",
+                                            "/usr/bin/nginx"};
+
+std::string NginxBinary() {
+  for (const char* path : kNginxCandidates) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return {};
 }
 
 // Starts nginx as a child that the kernel stops when this process ends, so a
@@ -100,15 +98,56 @@ pid_t Spawn(std::vector<std::string> args) {
   return pid;
 }
 
+#else
+
+// A Windows program under Wine cannot start nginx, a Linux program: the test
+// fixture runs tests/nginx_launcher.sh, which starts and stops servers asked
+// for in its spool folder, named by JICHUAN_NGINX_SPOOL.
+std::filesystem::path LauncherSpool() {
+  const char* spool = std::getenv("JICHUAN_NGINX_SPOOL");
+  return spool == nullptr ? std::filesystem::path() : std::filesystem::path(spool);
+}
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+void Touch(const std::filesystem::path& path) { std::ofstream(path, std::ios::binary).flush(); }
+
+#endif
+
 }  // namespace
+
+#ifndef _WIN32
 
 bool NginxServer::Available() { return !NginxBinary().empty(); }
 
-NginxServer::NginxServer(const std::string& server_directives, NginxOptions options)
-    : options_(options) {
+std::filesystem::path NginxServer::MakeFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "jichuan-nginx-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("nginx: no temporary folder");
-  dir_ = pattern;
+  return pattern;
+}
+
+#else
+
+bool NginxServer::Available() {
+  return !LauncherSpool().empty() && Exists(LauncherSpool() / "launcher.pid");
+}
+
+std::filesystem::path NginxServer::MakeFolder() {
+  static std::atomic<int> made{0};
+  const std::filesystem::path dir =
+      LauncherSpool() / ("server-" + std::to_string(_getpid()) + "-" + std::to_string(made++));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+#endif
+
+NginxServer::NginxServer(const std::string& server_directives, NginxOptions options)
+    : options_(options) {
+  dir_ = MakeFolder();
   root_ = dir_ / "www";
   std::filesystem::create_directories(root_);
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
@@ -140,12 +179,18 @@ bool NginxServer::TryStart(const std::string& server_directives) {
   const std::filesystem::path config_path = dir_ / "nginx.conf";
   std::ofstream(config_path) << Config(dir_, root_, port_, server_directives, options_);
 
-  pid_ = Spawn({NginxBinary(), "-p", dir_.string() + "/", "-c", config_path.string(), "-g",
-                "daemon off; master_process off;"});
-  if (pid_ <= 0) return false;
+  if (!Launch(config_path)) return false;
   if (WaitAccepting()) return true;
   Stop();
   return false;
+}
+
+#ifndef _WIN32
+
+bool NginxServer::Launch(const std::filesystem::path& config_path) {
+  pid_ = Spawn({NginxBinary(), "-p", dir_.string() + "/", "-c", config_path.string(), "-g",
+                "daemon off; master_process off;"});
+  return pid_ > 0;
 }
 
 bool NginxServer::WaitAccepting() {
@@ -156,7 +201,7 @@ bool NginxServer::WaitAccepting() {
       pid_ = -1;
       return false;
     }
-    if (Connects(port_)) return true;
+    if (LoopbackAccepts(port_)) return true;
     std::this_thread::sleep_for(10ms);
   }
   return false;
@@ -177,6 +222,43 @@ void NginxServer::Stop() {
   }
   pid_ = -1;
 }
+
+#else
+
+bool NginxServer::Launch(const std::filesystem::path& /*config_path*/) {
+  for (const char* left : {"start", "pid", "stop", "stopped", "exited"}) {
+    std::filesystem::remove(dir_ / left);
+  }
+  Touch(dir_ / "start");
+  pid_ = 1;
+  return true;
+}
+
+bool NginxServer::WaitAccepting() {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (Exists(dir_ / "exited")) {  // it exited: bad config or port taken
+      pid_ = -1;
+      return false;
+    }
+    if (LoopbackAccepts(port_)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+void NginxServer::Stop() {
+  if (pid_ <= 0) return;
+  Touch(dir_ / "stop");
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!Exists(dir_ / "stopped") && !Exists(dir_ / "exited") &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(10ms);
+  }
+  pid_ = -1;
+}
+
+#endif
 
 std::string NginxServer::ErrorLog() const {
   std::ifstream log(dir_ / "error.log");

@@ -1,6 +1,9 @@
 // A real nginx for tests and benchmarks: started on a free port of 127.0.0.1
 // with a configuration written into a temporary folder, and always stopped by
-// the destructor. Needs the nginx binary (Debian package "nginx").
+// the destructor. Needs the nginx binary (Debian package "nginx"). A Windows
+// test program under Wine cannot start a Linux program: there the server is
+// started by tests/nginx_launcher.sh, which CTest runs around the tests and
+// names by JICHUAN_NGINX_SPOOL; without it Available() is false.
 #pragma once
 
 #include <sys/types.h>
@@ -42,7 +45,9 @@ class NginxServer {
   void WriteFile(const std::string& relative_path, const std::string& bytes) const;
 
  private:
+  static std::filesystem::path MakeFolder();
   bool TryStart(const std::string& server_directives);
+  bool Launch(const std::filesystem::path& config_path);
   bool WaitAccepting();
   void Stop();
   std::string ErrorLog() const;
