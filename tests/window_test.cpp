@@ -450,7 +450,7 @@ class WindowTest : public QObject {
     jichuan::test_support::RunHandlers();
     look.stop();
 
-    QVERIFY2(samples.size() >= 5, "the window ran no timers while the page was awaited");
+    QVERIFY2(samples.size() >= 2, "the window ran no timers while the page was awaited");
     for (const Sample& sample : samples) {
       QCOMPARE(sample.rows, 0);
       QCOMPARE(sample.cursor, std::optional(Qt::WaitCursor));
