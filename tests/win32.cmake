@@ -23,3 +23,9 @@ if(CMAKE_CROSSCOMPILING)
 else()
   gtest_discover_tests(main_form_test)
 endif()
+
+# Not a test: draws docs/win32-screenshot.png for scripts/win32-screenshot.
+add_executable(win32_window_screenshot win32_window_screenshot.cpp jichuan_window_test.rc)
+set_target_properties(win32_window_screenshot PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests WIN32_EXECUTABLE OFF)
+target_link_libraries(win32_window_screenshot PRIVATE jichuan_win32)
