@@ -25,7 +25,7 @@ int WidthShowingCaption(const QString& caption) {
   QFont font = QApplication::font("QMdiSubWindowTitleBar");
   font.setBold(true);
   const QFontMetrics metrics(font);
-  const int button = std::max(32, 2 * metrics.height());
+  const int button = std::max(40, 2 * metrics.height());  // generous: bars differ
   return metrics.horizontalAdvance(caption) + 4 * button + 2 * metrics.height();
 }
 
