@@ -331,3 +331,41 @@ TEST_F(MainFormTest, EnterSearchesOnlyFromTheButton) {
 
 }  // namespace
 }  // namespace jichuan::win32
+
+namespace jichuan::win32 {
+namespace {
+
+struct ShowCase {
+  std::string name;
+  int show_command;
+  bool maximised;
+  bool minimised;
+};
+
+class MainFormShowTest : public testing::TestWithParam<ShowCase> {};
+
+TEST_P(MainFormShowTest, StartUpShowCommandDecidesTheState) {
+  MainForm form(kTestPrefix, [](const ByteText&) { return ByteText(); });
+  form.Show(GetParam().show_command);
+  EXPECT_TRUE(IsWindowVisible(form.Window()));
+  EXPECT_EQ(IsZoomed(form.Window()) != FALSE, GetParam().maximised);
+  EXPECT_EQ(IsIconic(form.Window()) != FALSE, GetParam().minimised);
+  if (!GetParam().maximised && !GetParam().minimised) {
+    RECT outer;
+    GetWindowRect(form.Window(), &outer);
+    EXPECT_EQ(outer.left, kWindowOuterBounds.left);
+    EXPECT_EQ(outer.right - outer.left, kWindowOuterBounds.width);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainFormShowTest,
+    testing::Values(ShowCase{"Maximized", SW_SHOWMAXIMIZED, true, false},
+                    ShowCase{"MinimizedWithoutActivation", SW_SHOWMINNOACTIVE, false, true},
+                    ShowCase{"Default", SW_SHOWDEFAULT, false, false},
+                    ShowCase{"PlainMinimizeOpensNormal", SW_MINIMIZE, false, false},
+                    ShowCase{"Hide", SW_HIDE, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace jichuan::win32
