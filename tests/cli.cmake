@@ -3,8 +3,14 @@ jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)
 jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli)
 jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli)
 
+# Runs a built program with its words, standard streams in files.
+add_library(jichuan_program_run STATIC program_run.cpp)
+target_include_directories(jichuan_program_run PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(jichuan_program_run PUBLIC jichuan_search)
+
 # Runs the built program, so it is rebuilt first.
-jichuan_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp LIBS jichuan_search jichuan_nginx_server)
+jichuan_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp
+             LIBS jichuan_search jichuan_nginx_server jichuan_program_run)
 add_dependencies(cli_end_to_end_test jichuan-search)
 target_compile_definitions(cli_end_to_end_test PRIVATE
   JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")

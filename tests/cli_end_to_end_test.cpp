@@ -1,11 +1,6 @@
 // Runs the built jichuan-search as a script would and checks what it writes
 // and how it exits.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,12 +11,15 @@
 #include <vector>
 
 #include "search/code_page.h"
+#include "tests/loopback_port.h"
 #include "tests/nginx_server.h"
+#include "tests/program_run.h"
 
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
+using jichuan::test_support::HeldLoopbackPort;
 using jichuan::test_support::NginxServer;
 
 const fs::path kSamplePage = fs::path(JICHUAN_SOURCE_DIR) / "samples" / "sample-page.html";
@@ -43,19 +41,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ShellQuoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // A scratch folder per test, removed afterwards.
 class CliEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::path(::testing::TempDir()) /
-           ("cli_e2e_" + std::to_string(getpid()) + "_" + info->name());
+           ("cli_e2e_" + std::string(info->test_suite_name()) + "_" + info->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -63,13 +55,9 @@ class CliEndToEndTest : public ::testing::Test {
   // Runs jichuan-search with `args`, feeding `input` on standard input.
   ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
     WriteFile(dir_ / "in", input);
-    std::string command = ShellQuoted(JICHUAN_SEARCH_BINARY);
-    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-    command += " <" + ShellQuoted(dir_ / "in") + " >" + ShellQuoted(dir_ / "out") + " 2>" +
-               ShellQuoted(dir_ / "err");
-    int raw = std::system(command.c_str());
     ProcessResult result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.status = test_support::RunProgram(JICHUAN_SEARCH_BINARY, args, dir_ / "in", dir_ / "out",
+                                             dir_ / "err");
     result.out = ReadFile(dir_ / "out");
     result.err = ReadFile(dir_ / "err");
     return result;
@@ -174,36 +162,15 @@ TEST_F(CliEndToEndTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(result.err, "");
 }
 
-// A loopback port for live searches that never reach a real server: bound and,
-// when asked, listening, but never answering.
-class LoopbackPort {
- public:
-  explicit LoopbackPort(bool listening) : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        (listening && listen(socket_, 4) != 0) ||
-        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no loopback port";
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~LoopbackPort() { close(socket_); }
-  std::string EnginePrefix() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/s?ie=gbk&wd=";
-  }
-
- private:
-  int socket_;
-  int port_ = 0;
-};
+// An engine address on a loopback port that never answers.
+std::string EnginePrefix(const HeldLoopbackPort& port) {
+  return "http://127.0.0.1:" + std::to_string(port.Port()) + "/s?ie=gbk&wd=";
+}
 
 TEST_F(CliEndToEndTest, RefusedSearchShowsTheErrorBoxText) {
-  LoopbackPort closed(/*listening=*/false);
+  HeldLoopbackPort closed(/*listening=*/false);
   ProcessResult result = Run(
-      {"--engine", closed.EnginePrefix(), "--save-page", (dir_ / "saved.html").string(), "霁川"});
+      {"--engine", EnginePrefix(closed), "--save-page", (dir_ / "saved.html").string(), "霁川"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "Socket Error # 10061\r\nConnection refused.\n");
@@ -211,8 +178,8 @@ TEST_F(CliEndToEndTest, RefusedSearchShowsTheErrorBoxText) {
 }
 
 TEST_F(CliEndToEndTest, TimeoutBoundsASilentServer) {
-  LoopbackPort silent(/*listening=*/true);
-  ProcessResult result = Run({"--engine", silent.EnginePrefix(), "--timeout", "0.3", "kw"});
+  HeldLoopbackPort silent(/*listening=*/true);
+  ProcessResult result = Run({"--engine", EnginePrefix(silent), "--timeout", "0.3", "kw"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Socket Error # 10060\r\nConnection timed out.\n");
 }
