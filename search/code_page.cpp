@@ -345,6 +345,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return units;
 }
 
+std::string GbkToUtf8(std::string_view gbk) {
+  if (AsciiEnd(gbk, 0) == gbk.size()) return std::string(gbk);
+  return Utf16ToUtf8(WidenGbkToUtf16(gbk));
+}
+
 std::string Utf16ToUtf8(std::u16string_view units) {
   std::string utf8;
   utf8.reserve(units.size() * 3);

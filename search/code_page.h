@@ -30,7 +30,8 @@ std::string Utf16ToUtf8(std::u16string_view units);
 
 // Shorthands over the above.
 inline std::string Utf8ToGbk(std::string_view utf8) { return NarrowUtf16ToGbk(Utf8ToUtf16(utf8)); }
-inline std::string GbkToUtf8(std::string_view gbk) { return Utf16ToUtf8(WidenGbkToUtf16(gbk)); }
+// ASCII is the same in both and is copied as it is.
+std::string GbkToUtf8(std::string_view gbk);
 
 // How much of a page body is decoded to UTF-16 at a time: 64 KiB of UTF-8.
 inline constexpr size_t kPagePieceBytes = 64 * 1024;
