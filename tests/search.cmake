@@ -12,3 +12,4 @@ jichuan_test(page_scan_test
 
 # Signs of the engine's verification page.
 jichuan_test(verification_marks_test SOURCES verification_marks_test.cpp LIBS jichuan_search)
+jichuan_test(code_page_platform_test SOURCES code_page_platform_test.cpp LIBS jichuan_search)
