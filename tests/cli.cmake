@@ -29,10 +29,8 @@ jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli)
 
 # Runs of many searches against nginx, through the built program.
 if(JICHUAN_WITH_TLS)
-  add_library(jichuan_cli_process STATIC cli_process.cpp)
-  target_include_directories(jichuan_cli_process PUBLIC ${PROJECT_SOURCE_DIR})
   jichuan_test(cli_search_run_test SOURCES cli_search_run_test.cpp
-               LIBS jichuan_cli_process jichuan_nginx_server jichuan_test_certificates)
+               LIBS jichuan_program_run jichuan_nginx_server jichuan_test_certificates)
   add_dependencies(cli_search_run_test jichuan-search)
   target_compile_definitions(cli_search_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")

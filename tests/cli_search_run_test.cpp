@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/cli_process.h"
 #include "tests/nginx_server.h"
+#include "tests/program_run.h"
 #include "tests/test_certificates.h"
 
 namespace jichuan {
@@ -20,10 +21,36 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::NginxOptions;
 using test_support::NginxServer;
-using test_support::ProcessResult;
-using test_support::ReadWholeFile;
 using test_support::TestCertificates;
-using test_support::WriteWholeFile;
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return std::move(bytes).str();
+}
+
+void WriteWholeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` in `scratch`, with `input` on standard input.
+ProcessResult RunIn(const fs::path& scratch, const fs::path& program,
+                    const std::vector<std::string>& args, const std::string& input = "") {
+  WriteWholeFile(scratch / "in", input);
+  ProcessResult result;
+  result.status =
+      test_support::RunProgram(program, args, scratch / "in", scratch / "out", scratch / "err");
+  result.out = ReadWholeFile(scratch / "out");
+  result.err = ReadWholeFile(scratch / "err");
+  return result;
+}
 
 // /s serves /s/WD/PN.html, or /s/WD/page.html when no pn is asked; /link
 // answers as the engine's redirect links do: 302 to the target, a page whose
@@ -91,7 +118,7 @@ class CliSearchRunTest : public ::testing::Test {
   }
 
   ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-    return test_support::RunProgram(JICHUAN_SEARCH_BINARY, args, dir_, input);
+    return RunIn(dir_, JICHUAN_SEARCH_BINARY, args, input);
   }
   std::string Engine() const { return nginx_->Address("/s?wd="); }
   std::string LinkAddress(const std::string& url) const {
@@ -215,13 +242,14 @@ TEST_F(CliSearchRunTest, UserAgentLineCarriesTheGivenValue) {
 }
 
 // A run longer than a moment tells its progress on a terminal, and nothing
-// when standard error goes elsewhere.
+// when standard error goes elsewhere. The pause, 1.2 s at least with its
+// jitter, makes the second keyword's page come after the moment.
 TEST_F(CliSearchRunTest, ProgressOnlyOnATerminal) {
   nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}}));
   nginx_->WriteFile("s/beta/page.html", ResultPage({{"b1", "http://b/1"}}));
   WriteWholeFile(dir_ / "keywords.txt", "alpha\nbeta\n");
   const std::vector<std::string> args = {
-      "--engine", Engine(), "--keywords", (dir_ / "keywords.txt").string(), "--delay", "1.2"};
+      "--engine", Engine(), "--keywords", (dir_ / "keywords.txt").string(), "--delay", "1.6"};
   const ProcessResult piped = Run(args);
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
@@ -230,8 +258,7 @@ TEST_F(CliSearchRunTest, ProgressOnlyOnATerminal) {
   std::string command = JICHUAN_SEARCH_BINARY;
   for (const std::string& arg : args) command += " '" + arg + "'";
   command += " >'" + (dir_ / "rows").string() + "'";
-  const ProcessResult terminal =
-      test_support::RunProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, dir_);
+  const ProcessResult terminal = RunIn(dir_, "/usr/bin/script", {"-qec", command, "/dev/null"});
   EXPECT_EQ(terminal.status, 0) << terminal.out;
   EXPECT_NE(terminal.out.find("\r\x1B[Kjichuan-search: keyword 2/2 \"beta\", page 1, 2 rows"),
             std::string::npos)
@@ -268,16 +295,15 @@ class CliHttpsTest : public ::testing::Test {
 };
 
 TEST_F(CliHttpsTest, SearchesOverTlsTrustingTheGivenAuthority) {
-  const ProcessResult result = test_support::RunProgram(
-      JICHUAN_SEARCH_BINARY,
-      {"--engine", Engine(), "--cacert", certificates_->AuthorityFile().string(), "kw"}, dir_);
+  const ProcessResult result =
+      RunIn(dir_, JICHUAN_SEARCH_BINARY,
+            {"--engine", Engine(), "--cacert", certificates_->AuthorityFile().string(), "kw"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "secure\thttps://a/1\n");
 }
 
 TEST_F(CliHttpsTest, UnknownAuthorityIsAFailureNamingTheReason) {
-  const ProcessResult result =
-      test_support::RunProgram(JICHUAN_SEARCH_BINARY, {"--engine", Engine(), "kw"}, dir_);
+  const ProcessResult result = RunIn(dir_, JICHUAN_SEARCH_BINARY, {"--engine", Engine(), "kw"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("Secure connection to localhost failed: ")) << result.err;
