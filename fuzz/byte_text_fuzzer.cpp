@@ -30,8 +30,8 @@ void Check(bool holds) {
 }
 
 int32_t PickInteger(FuzzedDataProvider& input, int32_t length) {
-  const std::array<int32_t, 11> edges = {kMin,       kMin + 1, -1,   0,        1,   length - 1,
-                                         length,     length + 1, kMax - 1, kMax, 2};
+  const std::array<int32_t, 11> edges = {kMin,   kMin + 1,   -1,       0,    1, length - 1,
+                                         length, length + 1, kMax - 1, kMax, 2};
   const size_t choice = input.ConsumeIntegralInRange<size_t>(0, edges.size());
   return choice < edges.size() ? edges[choice] : input.ConsumeIntegral<int32_t>();
 }
@@ -61,7 +61,8 @@ int32_t ModelFindText(std::string_view needle, std::string_view text, const Lead
   if (needle.empty() || text.empty()) return 0;
   for (size_t at = text.find(needle); at != std::string_view::npos;
        at = text.find(needle, at + 1)) {
-    if (!ModelIsTrail(text, static_cast<int64_t>(at) + 1, leads)) return static_cast<int32_t>(at + 1);
+    if (!ModelIsTrail(text, static_cast<int64_t>(at) + 1, leads))
+      return static_cast<int32_t>(at + 1);
   }
   return 0;
 }
@@ -108,10 +109,12 @@ void CheckCuts(const ByteText& text, int32_t index, int32_t count) {
   ByteText cut = text;
   jichuan::DeleteRange(cut, index, count);
   Check(cut.Bytes() == ModelDeleteRange(text.Bytes(), index, count));
-  Check(jichuan::CopyRange(text, index, count).Bytes() == ModelCopyRange(text.View(), index, count));
+  Check(jichuan::CopyRange(text, index, count).Bytes() ==
+        ModelCopyRange(text.View(), index, count));
   try {
     const unsigned char b = jichuan::ByteAt(text, index);
-    Check(index >= 1 && index <= text.Length() && b == static_cast<unsigned char>(text.View()[index - 1]));
+    Check(index >= 1 && index <= text.Length() &&
+          b == static_cast<unsigned char>(text.View()[index - 1]));
   } catch (const jichuan::RangeError&) {
     Check(index < 1 || index > text.Length());
   }

@@ -28,7 +28,8 @@ class CountingRows : public jichuan::ResultRows {
 
 int32_t CountBlockStarts(std::string_view text) {
   int32_t count = 0;
-  for (size_t at = text.find("<h3 "); at != std::string_view::npos; at = text.find("<h3 ", at + 1)) {
+  for (size_t at = text.find("<h3 "); at != std::string_view::npos;
+       at = text.find("<h3 ", at + 1)) {
     ++count;
   }
   return count;

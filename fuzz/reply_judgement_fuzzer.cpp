@@ -23,15 +23,29 @@ namespace {
 using jichuan::ByteText;
 
 int32_t PickCode(FuzzedDataProvider& input) {
-  constexpr std::array<int32_t, 16> kEdges = {
-      std::numeric_limits<int32_t>::min(), -300, -200, -1, 0, 99, 100, 101, 199, 200, 299, 300,
-      304, 399, 2000, std::numeric_limits<int32_t>::max()};
+  constexpr std::array<int32_t, 16> kEdges = {std::numeric_limits<int32_t>::min(),
+                                              -300,
+                                              -200,
+                                              -1,
+                                              0,
+                                              99,
+                                              100,
+                                              101,
+                                              199,
+                                              200,
+                                              299,
+                                              300,
+                                              304,
+                                              399,
+                                              2000,
+                                              std::numeric_limits<int32_t>::max()};
   const size_t choice = input.ConsumeIntegralInRange<size_t>(0, kEdges.size());
   return choice < kEdges.size() ? kEdges[choice] : input.ConsumeIntegral<int32_t>();
 }
 
 bool SaysClose(std::string_view field) {
-  while (!field.empty() && static_cast<unsigned char>(field.front()) <= 0x20) field.remove_prefix(1);
+  while (!field.empty() && static_cast<unsigned char>(field.front()) <= 0x20)
+    field.remove_prefix(1);
   while (!field.empty() && static_cast<unsigned char>(field.back()) <= 0x20) field.remove_suffix(1);
   if (field.size() != 5) return false;
   for (size_t i = 0; i < 5; ++i) {
