@@ -16,7 +16,14 @@ namespace {
 // nginx answers /s with the saved page, whatever the query; any other path is
 // its plain 404.
 const char kServerDirectives[] =
-    "location = /s { default_type \"text/html; charset=utf-8\"; try_files /page.html =404; }\n";
+    "location = /s { default_type \"text/html; charset=utf-8\"; try_files /page.html =404; }\n"
+    "location = /verify { default_type \"text/html; charset=utf-8\"; "
+    "try_files /verification.html =404; }\n";
+
+// The engine's verification page: its title, and no result block.
+const char kVerificationPage[] =
+    "<!DOCTYPE html><html><head><title>百度安全验证</title></head><body>"
+    "<div class=\"timeout-title\">网络不给力，请稍后重试</div></body></html>";
 
 const char kPage[] =
     "<html><body>"
@@ -49,6 +56,7 @@ class WindowEndToEndTest : public QObject {
     if (!NginxServer::Available()) QSKIP("nginx is not installed");
     server_ = std::make_unique<NginxServer>(kServerDirectives);
     server_->WriteFile("page.html", kPage);
+    server_->WriteFile("verification.html", kVerificationPage);
   }
   void cleanupTestCase() { server_.reset(); }
 
@@ -75,6 +83,21 @@ class WindowEndToEndTest : public QObject {
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), QByteArray("404 Not Found."));
     QCOMPARE(form->lvResult->Rows().rowCount(), 0);
     QCOMPARE(form->ledKeyword->text(), QStringLiteral("西昌"));
+  }
+
+  // A page that gives no rows because the engine asks for verification is no
+  // success: one error box says so, and the list stays empty.
+  void AVerificationPageShowsOneErrorBox() {
+    ErrorBoxRecorder boxes;
+    auto form = FormSearchingAt("/verify?ie=gbk&wd=");
+    form->lvResult->Rows().AppendRow("old", "http://old");
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    QCOMPARE(boxes.Boxes().size(), size_t{1});
+    const QByteArray message = ToQByteArray(
+        ByteText(jichuan::Utf8ToGbk("百度返回了安全验证页面，没有取得搜索结果。请稍后再试。")));
+    QVERIFY(ToQByteArray(boxes.Boxes()[0].text).startsWith(message));
+    QCOMPARE(form->lvResult->Rows().rowCount(), 0);
   }
 };
 
