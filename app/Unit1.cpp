@@ -5,10 +5,11 @@
 #include <utility>
 
 #include "app/gbk_qstring.h"
-#include "app/maker_contact.h"
 #include "app/painting_wait.h"
 #include "app/url_opener.h"
 #include "app/window_fonts.h"
+#include "desktop/form_layout.h"
+#include "desktop/maker_contact.h"
 
 using jichuan::ByteText;
 
@@ -26,14 +27,19 @@ QFrame* NewPanel(QWidget* parent, const char* name, int height) {
   return panel;
 }
 
+QRect Geometry(const jichuan::ControlPlace& place) {
+  return {place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height};
+}
+
 template <class Label>
-Label* NewLabel(QWidget* parent, const char* name, const QString& text, QPoint place) {
+Label* NewLabel(QWidget* parent, const char* name, const ByteText& text,
+                const jichuan::ControlPlace& place) {
   auto* label = new Label(parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setText(text);
+  label->setText(jichuan::ToDisplayText(text));
   label->setTextFormat(Qt::PlainText);
   label->setFont(jichuan::SupportLineFont());
-  label->move(place);
+  label->move(place.bounds.left, place.bounds.top);  // sized to its text later
   return label;
 }
 
@@ -63,32 +69,33 @@ TForm1::~TForm1() {
 
 void TForm1::SetUpWindow() {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("霁川商业情报搜集系统"));
+  setWindowTitle(jichuan::ToDisplayText(jichuan::WindowCaption()));
   setWindowIcon(QIcon(QStringLiteral(":/jichuan/MAINICON.png")));
   setFont(jichuan::WindowFont());
-  resize(1134, 629);  // the client area
-  move(192, 107);     // the frame's top-left corner, at its designed place
+  resize(jichuan::kWindowClientWidth, jichuan::kWindowClientHeight);
+  // The frame's top-left corner, at its designed place.
+  move(jichuan::kWindowOuterBounds.left, jichuan::kWindowOuterBounds.top);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 }
 
 void TForm1::BuildTopPanel() {
-  Panel1 = NewPanel(this, "Panel1", 65);
+  Panel1 = NewPanel(this, "Panel1", jichuan::kTopPanelPlace.bounds.height);
   layout()->addWidget(Panel1);
 
   ledKeyword = new jichuan::LabeledEdit(Panel1);
   ledKeyword->setObjectName(QStringLiteral("ledKeyword"));
-  ledKeyword->setGeometry(96, 24, 273, 21);
-  ledKeyword->EditLabel()->setText(QStringLiteral("关键词："));
+  ledKeyword->setGeometry(Geometry(jichuan::kKeywordBoxPlace));
+  ledKeyword->EditLabel()->setText(jichuan::ToDisplayText(jichuan::KeywordLabelCaption()));
   ledKeyword->EditLabel()->adjustSize();
   // Qt picks no input method by name, so on Linux (and in this build on
   // Windows too) the name has no effect; the desktop's own choice stands.
-  ledKeyword->SetImeName(QStringLiteral("中文(简体) - 手心输入法"));
+  ledKeyword->SetImeName(jichuan::ToDisplayText(jichuan::KeywordImeName()));
 
-  Button1 = new QPushButton(QStringLiteral("抓取最新情报"), Panel1);
+  Button1 = new QPushButton(jichuan::ToDisplayText(jichuan::FetchButtonCaption()), Panel1);
   Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(400, 24, 137, 25);
+  Button1->setGeometry(Geometry(jichuan::kFetchButtonPlace));
   // Enter on the focused button presses it. The window is no dialog, so this
   // makes no button the default for the other controls: Enter in the keyword
   // box still presses nothing.
@@ -104,14 +111,16 @@ void TForm1::BuildResultList() {
 }
 
 void TForm1::BuildBottomPanel() {
-  Panel2 = NewPanel(this, "Panel2", 69);
+  Panel2 = NewPanel(this, "Panel2", jichuan::kBottomPanelPlace.bounds.height);
   layout()->addWidget(Panel2);
-  Label1 = NewLabel<QLabel>(Panel2, "Label1", QStringLiteral("如遇软件问题请进官网："), {56, 16});
-  Label2 = NewLabel<jichuan::LinkLabel>(Panel2, "Label2", jichuan::MakerHost(), {272, 16});
+  Label1 =
+      NewLabel<QLabel>(Panel2, "Label1", jichuan::SupportLineCaption(), jichuan::kSupportLinePlace);
+  Label2 = NewLabel<jichuan::LinkLabel>(Panel2, "Label2", jichuan::MakerHost(),
+                                        jichuan::kMakerLinkPlace);
   Label2->setFont(jichuan::LinkFont());
   Label2->setPalette(jichuan::LinkPalette(Label2->palette()));
-  Label3 = NewLabel<QLabel>(
-      Panel2, "Label3", QStringLiteral("，或加QQ：") + jichuan::MakerMessengerNumber(), {456, 16});
+  Label3 =
+      NewLabel<QLabel>(Panel2, "Label3", jichuan::ContactLineCaption(), jichuan::kContactLinePlace);
   for (QLabel* label : {Label1, static_cast<QLabel*>(Label2), Label3}) label->adjustSize();
 }
 

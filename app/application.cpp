@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/error_display.h"
+#include "desktop/failure_guard.h"
 #include "search/failure.h"
 
 #ifdef _WIN32
@@ -38,14 +39,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 Application::~Application() { forms_.clear(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const Failure& failure) {
-    DisplayFailure(failure);
-  } catch (const std::bad_alloc&) {
-    DisplayFailure(OutOfMemoryFailure());
-  }
-  return true;  // the event was handled: its handler ran and ended
+  bool handled = true;  // after a failure: its handler ran and ended
+  RunHandlerGuarded([&] { handled = QApplication::notify(receiver, event); }, ShowErrorText);
+  return handled;
 }
 
 void Application::Run() {

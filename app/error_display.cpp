@@ -67,9 +67,9 @@ ErrorBoxFunction ReplaceErrorBox(ErrorBoxFunction box) {
   return std::exchange(CurrentErrorBox(), std::move(box));
 }
 
-void ShowFailure(const Failure& failure) {
-  CurrentErrorBox()(ApplicationTitle(), ApplyFullStopRule(failure.Message()));
-}
+void ShowErrorText(const ByteText& text) { CurrentErrorBox()(ApplicationTitle(), text); }
+
+void ShowFailure(const Failure& failure) { ShowErrorText(ApplyFullStopRule(failure.Message())); }
 
 void DisplayFailure(const Failure& failure) {
   if (dynamic_cast<const SilentFailure*>(&failure) != nullptr) return;

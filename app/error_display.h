@@ -17,6 +17,10 @@ using ErrorBoxFunction = std::function<void(const ByteText& caption, const ByteT
 // and gives back the one it replaces. For tests, so that no modal box waits.
 ErrorBoxFunction ReplaceErrorBox(ErrorBoxFunction box);
 
+// One error box captioned with the application title, showing `text` as it
+// stands (already under the full-stop rule): what the failure guards call.
+void ShowErrorText(const ByteText& text);
+
 // The show step: the failure's message under the full-stop rule, in an error
 // box captioned with the application title.
 void ShowFailure(const Failure& failure);

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <limits>
 
+#include "desktop/layout_rules.h"
+
 namespace jichuan {
 
 LabeledEdit::LabeledEdit(QWidget* parent) : QLineEdit(parent), label_(new QLabel(parent)) {
@@ -68,8 +70,9 @@ bool LabeledEdit::eventFilter(QObject* watched, QEvent* event) {
 void LabeledEdit::PlaceLabel() {
   if (label_ == nullptr) return;
   const QRect box = geometry();
-  label_->move(box.left() - label_->width() - label_spacing_,
-               box.top() + (box.height() - label_->height()) / 2);
+  const Rect place = PlaceLabelLeftOf({box.left(), box.top(), box.width(), box.height()},
+                                      label_->width(), label_->height(), label_spacing_);
+  label_->move(place.left, place.top);
 }
 
 }  // namespace jichuan

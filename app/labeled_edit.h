@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "desktop/form_layout.h"
+
 namespace jichuan {
 
 class LabeledEdit : public QLineEdit {
@@ -40,7 +42,7 @@ class LabeledEdit : public QLineEdit {
   void PlaceLabel();
 
   QPointer<QLabel> label_;
-  int label_spacing_ = 3;
+  int label_spacing_ = kKeywordLabelSpacing;
   QString ime_name_;
 };
 

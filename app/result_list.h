@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/result_model.h"
+#include "desktop/form_layout.h"
 
 namespace jichuan {
 
@@ -16,7 +17,7 @@ class ResultList : public QTableView {
   // Width of the "标题" column at the start; the user may drag its divider in
   // the header. The "URL" column always takes the rest of the list's client
   // width, following every resize of the list and of the title column.
-  static constexpr int kTitleColumnWidth = 180;
+  static constexpr int kTitleColumnWidth = jichuan::kTitleColumnWidth;
 
   explicit ResultList(QWidget* parent);
 

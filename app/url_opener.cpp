@@ -2,7 +2,6 @@
 
 #include <QProcess>
 #include <QStringList>
-#include <string_view>
 #include <utility>
 
 #include "app/gbk_qstring.h"
@@ -15,19 +14,6 @@
 namespace jichuan {
 namespace {
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view lower_prefix) {
-  if (text.size() < lower_prefix.size()) return false;
-  for (size_t i = 0; i < lower_prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_prefix[i]) return false;
-  }
-  return true;
-}
-
-// The text goes to the desktop as it stands, converted from GBK and nothing
-// else. No address parser sees it on the way: one would lower-case the host,
-// turn a Chinese host into its xn-- form and rewrite stray "%" signs.
 void OpenWithDesktop(const ByteText& address) {
   const QString text = ToDisplayText(address);
 #ifdef _WIN32
@@ -45,11 +31,6 @@ UrlOpenerFunction& CurrentOpener() {
 }
 
 }  // namespace
-
-bool IsWebAddress(const ByteText& text) {
-  return StartsWithIgnoringCase(text.View(), "http://") ||
-         StartsWithIgnoringCase(text.View(), "https://");
-}
 
 UrlOpenerFunction ReplaceUrlOpener(UrlOpenerFunction opener) {
   return std::exchange(CurrentOpener(), std::move(opener));

@@ -3,12 +3,10 @@
 
 #include <functional>
 
+#include "desktop/web_address.h"
 #include "search/byte_text.h"
 
 namespace jichuan {
-
-// Does `text` begin with "http://" or "https://", in any letter case?
-bool IsWebAddress(const ByteText& text);
 
 // Hands an address to the desktop's default handler with the operation of
 // opening; its result is never read. The desktop gets the text as it stands,

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "desktop/form_layout.h"
+
 namespace jichuan {
 namespace {
 
@@ -37,11 +39,11 @@ QStringList HeiFamilies() {
 
 }  // namespace
 
-QFont WindowFont() { return FontOf(SansSerifFamilies(), 11); }
+QFont WindowFont() { return FontOf(SansSerifFamilies(), -kWindowFont.height); }
 
-QFont ResultListFont() { return FontOf(SansSerifFamilies(), 13); }
+QFont ResultListFont() { return FontOf(SansSerifFamilies(), -kResultListFont.height); }
 
-QFont SupportLineFont() { return FontOf(HeiFamilies(), 19); }
+QFont SupportLineFont() { return FontOf(HeiFamilies(), -kSupportLineFont.height); }
 
 QFont LinkFont() {
   QFont font = SupportLineFont();

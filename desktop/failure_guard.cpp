@@ -6,7 +6,7 @@
 
 namespace jichuan {
 
-int RunStartUpGuarded(const std::function<void()>& start_up, const ShowErrorText& show) {
+int RunStartUpGuarded(const std::function<void()>& start_up, const ErrorTextDisplay& show) {
   try {
     start_up();
   } catch (const Failure& failure) {
@@ -19,7 +19,7 @@ int RunStartUpGuarded(const std::function<void()>& start_up, const ShowErrorText
   return 0;
 }
 
-void RunHandlerGuarded(const std::function<void()>& handler, const ShowErrorText& show) {
+void RunHandlerGuarded(const std::function<void()>& handler, const ErrorTextDisplay& show) {
   try {
     handler();
   } catch (const SilentFailure&) {

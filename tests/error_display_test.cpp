@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <new>
 
-#include "app/start_up_guard.h"
+#include "desktop/failure_guard.h"
 #include "search/failure.h"
 #include "tests/app_test_support.h"
 
@@ -185,11 +185,13 @@ class ErrorDisplayTest : public QObject {
     QFETCH(int, boxes);
     QFETCH(QByteArray, shown);
     ErrorBoxRecorder recorder;
-    const int status = jichuan::RunStartUpGuarded([thrown] {
-      if (thrown == 1) throw Failure("wsock32.dll could not be loaded.");
-      if (thrown == 2) throw 42;
-      if (thrown == 3) throw std::bad_alloc();
-    });
+    const int status = jichuan::RunStartUpGuarded(
+        [thrown] {
+          if (thrown == 1) throw Failure("wsock32.dll could not be loaded.");
+          if (thrown == 2) throw 42;
+          if (thrown == 3) throw std::bad_alloc();
+        },
+        jichuan::ShowErrorText);
     QCOMPARE(status, 0);
     QCOMPARE(recorder.Boxes().size(), size_t(boxes));
     if (boxes > 0) {

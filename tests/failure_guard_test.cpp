@@ -24,10 +24,10 @@ std::optional<ByteText> ShownBy(Guard guard, const std::function<void()>& throwe
   return shown;
 }
 
-const auto kStartUp = [](const std::function<void()>& steps, const ShowErrorText& show) {
+const auto kStartUp = [](const std::function<void()>& steps, const ErrorTextDisplay& show) {
   EXPECT_EQ(RunStartUpGuarded(steps, show), 0);
 };
-const auto kHandler = [](const std::function<void()>& handler, const ShowErrorText& show) {
+const auto kHandler = [](const std::function<void()>& handler, const ErrorTextDisplay& show) {
   RunHandlerGuarded(handler, show);
 };
 

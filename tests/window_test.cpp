@@ -13,7 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "app/maker_contact.h"
+#include "app/gbk_qstring.h"
+#include "desktop/maker_contact.h"
 #include "search/code_page.h"
 #include "search/failure.h"
 #include "tests/app_test_support.h"
@@ -150,8 +151,9 @@ class WindowTest : public QObject {
     QVERIFY(!form.Button1->isDefault());
     QCOMPARE(form.ledKeyword->EditLabel()->text(), QStringLiteral("关键词："));
     QCOMPARE(form.Label1->text(), QStringLiteral("如遇软件问题请进官网："));
-    QCOMPARE(form.Label2->text(), jichuan::MakerHost());
-    QCOMPARE(form.Label3->text(), QStringLiteral("，或加QQ：") + jichuan::MakerMessengerNumber());
+    QCOMPARE(form.Label2->text(), jichuan::ToDisplayText(jichuan::MakerHost()));
+    QCOMPARE(form.Label3->text(), QStringLiteral("，或加QQ：") +
+                                      jichuan::ToDisplayText(jichuan::MakerMessengerNumber()));
     QVERIFY(form.findChildren<QMenuBar*>().isEmpty());
     QVERIFY(form.findChildren<QToolBar*>().isEmpty());
     QVERIFY(form.findChildren<QStatusBar*>().isEmpty());
@@ -552,7 +554,7 @@ class WindowTest : public QObject {
     jichuan::test_support::RunHandlers();
     QCOMPARE(opener.Opened().size(), size_t{1});
     QCOMPARE(ToQByteArray(opener.Opened()[0]),
-             QByteArray("http://") + jichuan::MakerHost().toLatin1());
+             QByteArray("http://") + ToQByteArray(jichuan::MakerHost()));
   }
 
   void Label2CountsOnlyReleasesInsideAfterAPress() {
