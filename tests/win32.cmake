@@ -12,17 +12,26 @@ if(CMAKE_CROSSCOMPILING)
   set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP window_emulator)
 endif()
 
-add_executable(main_form_test main_form_test.cpp jichuan_window_test.rc)
-target_link_libraries(main_form_test PRIVATE jichuan_win32 GTest::gtest GTest::gtest_main)
-set_target_properties(main_form_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-if(CMAKE_CROSSCOMPILING)
-  set_target_properties(main_form_test PROPERTIES
-    CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-window-run")
-  gtest_discover_tests(main_form_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES FIXTURES_REQUIRED window_emulator)
-else()
-  gtest_discover_tests(main_form_test)
-endif()
+# jichuan_window_test(NAME SOURCES...): one GoogleTest program of window tests.
+function(jichuan_window_test name)
+  add_executable(${name} ${ARGN} jichuan_window_test.rc)
+  target_link_libraries(${name} PRIVATE jichuan_win32 GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(CMAKE_CROSSCOMPILING)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-window-run")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES FIXTURES_REQUIRED window_emulator)
+  else()
+    gtest_discover_tests(${name})
+  endif()
+endfunction()
+
+jichuan_window_test(main_form_test main_form_test.cpp)
+# Starts the built program, so it is rebuilt first.
+jichuan_window_test(jichuan_exe_test jichuan_exe_test.cpp)
+add_dependencies(jichuan_exe_test jichuan)
+target_compile_definitions(jichuan_exe_test PRIVATE JICHUAN_PROGRAM="$<TARGET_FILE:jichuan>")
 
 # Not a test: draws docs/win32-screenshot.png for scripts/win32-screenshot.
 add_executable(win32_window_screenshot win32_window_screenshot.cpp jichuan_window_test.rc)
