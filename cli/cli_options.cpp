@@ -38,7 +38,7 @@ constexpr std::string_view kHelpText =
     "  --delay SECONDS   pause between two requests to the engine, give or take a quarter\n"
     "                    (default 2; 0 for none)\n"
     "  --resolve         look up where each of the engine's /link?url= links leads, 4 at a\n"
-    "                    time; other rows keep their URL as the target\n"
+    "                    time, each within --timeout; other rows keep their URL as the target\n"
     "  --user-agent TEXT the User-Agent line's value\n"
     "  --cacert FILE     trust the certificate authorities of FILE (PEM) besides the system's,\n"
     "                    for an https --engine\n"

@@ -84,11 +84,14 @@ class StandardErrorReport : public HarvestReport {
   Clock::time_point start_ = Clock::now();
 };
 
-WebClientSettings ClientSettings(const CliOptions& options) {
+// `whole_bound`: a link lookup must end within the timeout as a whole, where
+// the engine's page, which may be large, is bounded only while it is silent.
+WebClientSettings ClientSettings(const CliOptions& options, bool whole_bound) {
   WebClientSettings settings;
   if (options.timeout) {
     settings.bounds.connect = *options.timeout;
     settings.bounds.idle_read = *options.timeout;
+    if (whole_bound) settings.bounds.whole = *options.timeout;
   }
   settings.user_agent = options.user_agent.value_or(std::string(DefaultUserAgent()));
   settings.extra_authority_file = options.cacert_path;
@@ -170,7 +173,7 @@ std::vector<std::string> FillTargets(std::vector<HarvestRow>& rows, const ByteTe
 int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
                   bool err_is_terminal) {
   const HarvestPlan plan = Plan(options, in);
-  const auto client = std::make_shared<const WebClient>(ClientSettings(options));
+  const auto client = std::make_shared<const WebClient>(ClientSettings(options, false));
   FetchPageFunction fetch = [client](const ByteText& address) {
     return client->FetchPage(address);
   };
@@ -181,8 +184,10 @@ int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out
   std::vector<std::string> unresolved;
   if (options.resolve) {
     report.LookingUpTargets(outcome.rows.size());
-    unresolved = FillTargets(outcome.rows, plan.engine_prefix,
-                             [client](const ByteText& link) { return client->Exchange(link); });
+    const WebClient link_client(ClientSettings(options, true));
+    unresolved =
+        FillTargets(outcome.rows, plan.engine_prefix,
+                    [&link_client](const ByteText& link) { return link_client.Exchange(link); });
   }
   report.ClearProgress();
   for (const std::string& reason : unresolved) Write(err, reason + "\n");
