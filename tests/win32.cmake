@@ -9,7 +9,8 @@ if(CMAKE_CROSSCOMPILING)
                  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   add_test(NAME window_emulator_stop COMMAND "${CMAKE_BINARY_DIR}/wine-window-run" --stop)
-  set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP window_emulator)
+  # Ended with the other Windows tests' emulator, whose fixture also starts nginx.
+  set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP emulator)
 endif()
 
 # jichuan_window_test(NAME SOURCES...): one GoogleTest program of window tests.
@@ -21,7 +22,8 @@ function(jichuan_window_test name)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-window-run")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES FIXTURES_REQUIRED window_emulator)
+                         PROPERTIES FIXTURES_REQUIRED emulator
+                                    ENVIRONMENT "JICHUAN_NGINX_SPOOL=${nginx_spool}")
   else()
     gtest_discover_tests(${name})
   endif()
@@ -32,6 +34,11 @@ jichuan_window_test(main_form_test main_form_test.cpp)
 jichuan_window_test(jichuan_exe_test jichuan_exe_test.cpp)
 add_dependencies(jichuan_exe_test jichuan)
 target_compile_definitions(jichuan_exe_test PRIVATE JICHUAN_PROGRAM="$<TARGET_FILE:jichuan>")
+
+# The fetch button against the real nginx of the fetch tests, which the launcher
+# starts around the tests under Wine.
+jichuan_window_test(main_form_nginx_test main_form_nginx_test.cpp)
+target_link_libraries(main_form_nginx_test PRIVATE jichuan_fetch jichuan_nginx_server)
 
 # Not a test: draws docs/win32-screenshot.png for scripts/win32-screenshot.
 add_executable(win32_window_screenshot win32_window_screenshot.cpp jichuan_window_test.rc)
