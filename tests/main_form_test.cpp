@@ -306,6 +306,15 @@ TEST_F(MainFormTest, FailureInAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_TRUE(IsWindowEnabled(form_->Window()));
 }
 
+TEST_F(MainFormTest, MinimiseBoxMinimisesToTheTaskbarButtonAndRestoresWithIt) {
+  SendMessageA(form_->Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(ApplicationWindow()));
+  EXPECT_FALSE(IsWindowVisible(form_->Window()));
+  SendMessageA(ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(ApplicationWindow()));
+  EXPECT_TRUE(IsWindowVisible(form_->Window()));
+}
+
 TEST_F(MainFormTest, TabCyclesThroughBoxButtonAndList) {
   SetFocus(form_->ledKeyword);
   const HWND expected[] = {form_->Button1, form_->lvResult, form_->ledKeyword};
@@ -339,7 +348,7 @@ struct ShowCase {
   std::string name;
   int show_command;
   bool maximised;
-  bool minimised;
+  bool minimised;  // to the taskbar button: the application window
 };
 
 class MainFormShowTest : public testing::TestWithParam<ShowCase> {};
@@ -347,9 +356,12 @@ class MainFormShowTest : public testing::TestWithParam<ShowCase> {};
 TEST_P(MainFormShowTest, StartUpShowCommandDecidesTheState) {
   MainForm form(kTestPrefix, [](const ByteText&) { return ByteText(); });
   form.Show(GetParam().show_command);
-  EXPECT_TRUE(IsWindowVisible(form.Window()));
+  EXPECT_EQ(IsWindowVisible(form.Window()) != FALSE, !GetParam().minimised);
   EXPECT_EQ(IsZoomed(form.Window()) != FALSE, GetParam().maximised);
-  EXPECT_EQ(IsIconic(form.Window()) != FALSE, GetParam().minimised);
+  EXPECT_EQ(IsIconic(ApplicationWindow()) != FALSE, GetParam().minimised);
+  ShowWindow(ApplicationWindow(), SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(form.Window()));
+  EXPECT_FALSE(IsIconic(form.Window()));
   if (!GetParam().maximised && !GetParam().minimised) {
     RECT outer;
     GetWindowRect(form.Window(), &outer);

@@ -10,7 +10,34 @@ namespace {
 
 constexpr char kApplicationClass[] = "JichuanApplication";
 
+// The windows the application window hid when it was minimised.
+std::vector<HWND>& HiddenOwnedWindows() {
+  static std::vector<HWND> hidden;
+  return hidden;
+}
+
+BOOL CALLBACK HideIfOwnedVisible(HWND window, LPARAM owner) {
+  if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && IsWindowVisible(window)) {
+    ShowWindow(window, SW_HIDE);
+    HiddenOwnedWindows().push_back(window);
+  }
+  return TRUE;
+}
+
+// The owned windows go with the taskbar button: hidden while it is
+// minimised, shown again when it is restored.
+void FollowMinimised(HWND window, bool minimised) {
+  if (minimised) {
+    EnumThreadWindows(GetCurrentThreadId(), HideIfOwnedVisible, reinterpret_cast<LPARAM>(window));
+    return;
+  }
+  for (HWND owned : std::exchange(HiddenOwnedWindows(), {})) {
+    if (IsWindow(owned)) ShowWindow(owned, SW_SHOWNA);
+  }
+}
+
 LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SIZE) FollowMinimised(window, wparam == SIZE_MINIMIZED);
   if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) {
     // The taskbar button activates this window: hand the activation on to
     // the window it owns that was last active.

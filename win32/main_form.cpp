@@ -168,7 +168,9 @@ void MainForm::Show(int show_command) {
       ShowWindow(window_, SW_SHOWMAXIMIZED);
       break;
     case SW_SHOWMINNOACTIVE:
-      ShowWindow(window_, SW_SHOWMINNOACTIVE);
+      // Minimised the way the minimise box does it: to the taskbar button.
+      ShowWindow(window_, SW_SHOWNOACTIVATE);
+      ShowWindow(ApplicationWindow(), SW_SHOWMINNOACTIVE);
       break;
     default:
       ShowWindow(window_, SW_SHOWNORMAL);
@@ -347,6 +349,12 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, kWindowOuterBounds.height);
       return 0;
     }
+    case WM_SYSCOMMAND:
+      // The taskbar button is the application window's: minimising that one
+      // hides this window with it, and restoring it brings this one back.
+      if ((wparam & 0xFFF0) != SC_MINIMIZE) break;
+      ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+      return 0;
     case WM_SETCURSOR:
       if (!IsWaiting()) break;
       SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));

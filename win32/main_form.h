@@ -27,7 +27,9 @@ class MainForm : public SearchView {
   HWND Window() const { return window_; }
 
   // Shows the window as `show_command` asks: SW_SHOWMAXIMIZED maximised,
-  // SW_SHOWMINNOACTIVE minimised, any other command in its normal state.
+  // SW_SHOWMINNOACTIVE minimised (the application window, with its taskbar
+  // button, is what is minimised; this one hides with it), any other command
+  // in its normal state.
   void Show(int show_command);
 
   // The window font's text height the layout is scaled by (13 at 96 dpi
