@@ -208,6 +208,14 @@ TEST_F(MainFormTest, ResizingStretchesPanelsAndListAndKeepsTheRestInPlace) {
   }
 }
 
+TEST_F(MainFormTest, UrlColumnFollowsTheTitleColumnsWidth) {
+  for (int title_width : {300, 40}) {
+    SendMessageA(form_->lvResult, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(title_width, 0));
+    EXPECT_EQ(ColumnWidth(0), title_width);
+    EXPECT_EQ(ColumnWidth(1), ClientWidth(form_->lvResult) - title_width);
+  }
+}
+
 TEST_F(MainFormTest, PressingTheButtonListsTheRowsFetchedOnAnotherThread) {
   Type("  西昌 a+b ");
   Press();

@@ -129,6 +129,13 @@ ByteText CellText(HWND list, int row, int column) {
   }
 }
 
+// Did the header just report a new width of the title column?
+bool IsTitleColumnChange(LPARAM lparam) {
+  const auto& change = *reinterpret_cast<const NMHEADERA*>(lparam);
+  return (change.hdr.code == HDN_ITEMCHANGEDA || change.hdr.code == HDN_ITEMCHANGEDW) &&
+         change.iItem == 0;
+}
+
 }  // namespace
 
 MainForm::MainForm(ByteText address_prefix, FetchPageFunction fetch_page)
@@ -399,8 +406,11 @@ void MainForm::HandleNotify(const NMHDR& header) {
 LRESULT CALLBACK MainForm::ListProcedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam,
                                          UINT_PTR, DWORD_PTR form) {
   const LRESULT result = DefSubclassProc(list, message, wparam, lparam);
-  // The list's client width changes with its size and with its scroll bar.
-  if (message == WM_SIZE) reinterpret_cast<MainForm*>(form)->SizeUrlColumn();
+  // The list's client width changes with its size and with its scroll bar;
+  // the title column's width when the user drags its divider.
+  if (message == WM_SIZE || (message == WM_NOTIFY && IsTitleColumnChange(lparam))) {
+    reinterpret_cast<MainForm*>(form)->SizeUrlColumn();
+  }
   return result;
 }
 
