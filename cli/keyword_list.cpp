@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/command_line_failure.h"
+#include "cli/program_streams.h"
 
 namespace jichuan {
 namespace {
@@ -44,7 +45,7 @@ std::vector<std::string> ReadKeywordFile(const std::string& path, std::istream& 
     }
     return keywords;
   }
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) {
     const int error = errno;
     std::string message = "jichuan-search: cannot open the keyword file " + path;

@@ -15,6 +15,7 @@
 #endif
 
 #include "cli/command_line_failure.h"
+#include "cli/program_streams.h"
 
 namespace jichuan {
 
@@ -83,7 +84,7 @@ std::string ReadAll(size_t expected_size, ReadSome read_some) {
 // The size of the file at `path`, or 0 when it has none to tell (a pipe).
 size_t FileSize(const std::string& path) {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
   return error ? 0 : static_cast<size_t>(size);
 }
 
@@ -104,7 +105,7 @@ ByteText ReadPageBody(const std::string& path, std::istream& standard_input) {
     return ByteText(std::move(bytes));
   }
   // A C stream without a buffer of its own reads straight into the page's.
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  const std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(path, "rb"));
   if (!file) Fail("open the page", path);
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
   std::string bytes = ReadAll(
@@ -115,7 +116,7 @@ ByteText ReadPageBody(const std::string& path, std::istream& standard_input) {
 
 void WritePageBody(const std::string& path, const ByteText& body) {
   errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   if (!file) Fail("create", path);
   file.write(body.View().data(), static_cast<std::streamsize>(body.View().size()));
   file.close();

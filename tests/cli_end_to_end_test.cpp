@@ -122,6 +122,17 @@ TEST_F(CliEndToEndTest, ScansAPageFromStandardInput) {
   EXPECT_EQ(result.out, kSampleTsv);
 }
 
+// The name reaches the program whole (on Windows through the wide command
+// line) and opens the file of that name.
+TEST_F(CliEndToEndTest, ScansAPageWhoseFileNameIsChinese) {
+  const fs::path page = dir_ / fs::path(u8"情报 页面.html");
+  fs::copy_file(kSamplePage, page);
+  const std::u8string name = page.u8string();
+  ProcessResult result = Run({"--page", std::string(name.begin(), name.end())});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kSampleTsv);
+}
+
 TEST_F(CliEndToEndTest, PageWithoutResultsGivesNoRows) {
   for (const std::string& page : {std::string(), std::string("<html><h3>no block</h3></html>")}) {
     ProcessResult result = Run({"--page", "-", "--format", "json"}, page);
