@@ -231,6 +231,8 @@ char* NarrowStretch(std::u16string_view stretch, char* out) {
     wide.push_back(CharacterUnits(stretch, at) == 2 ? L'?' : static_cast<wchar_t>(stretch[at]));
   }
   if (wide.empty()) return out;
+  // Code page 936 by name: the ANSI code page need not be GBK. Flags 0 keep
+  // the system's best fit, so the window narrows as other programs there do.
   const int written = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), out,
                                           static_cast<int>(stretch.size() * 2), "?", nullptr);
   return out + written;

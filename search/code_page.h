@@ -13,7 +13,9 @@ namespace jichuan {
 
 // UTF-16 units to GBK bytes. Each character GBK cannot represent becomes one
 // "?" (0x3F): a valid surrogate pair is one character, a lone surrogate is one
-// character. A zero unit stays a zero byte.
+// character. A zero unit stays a zero byte. On Windows the system's best fit
+// comes first, as in any program of that system: "À" gives GBK's "à"
+// (0xA8 0xA4) there, "?" elsewhere.
 std::string NarrowUtf16ToGbk(std::u16string_view units);
 // The same, appended to `gbk`.
 void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk);
