@@ -21,6 +21,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
 
@@ -142,32 +143,19 @@ std::size_t SocketChannel::ReadSome(char* into, std::size_t size) {
 }
 
 Clock::time_point SocketChannel::NextWaitDeadline() const {
-  const Clock::time_point now = Clock::now();
-  // Guards the addition against a bound so large it would overflow the clock.
-  if (whole_deadline_ - now <= idle_) return whole_deadline_;
-  return now + idle_;
+  return jichuan::NextWaitDeadline(idle_, whole_deadline_);
 }
 
-// Starts one asynchronous operation and runs it until it completes or the
-// deadline passes; in the latter case the socket is closed, the operation
-// ends as aborted and the timeout is thrown.
 template <class StartOperation>
 boost::system::error_code SocketChannel::RunUntil(Clock::time_point deadline, StartOperation start,
                                                   std::size_t* transferred) {
-  std::optional<boost::system::error_code> result;
-  start([&result, transferred](const boost::system::error_code& error, std::size_t count) {
-    result = error;
-    if (transferred != nullptr) *transferred = count;
-  });
-  io_.restart();
-  io_.run_until(deadline);
-  if (result) return *result;
-
-  boost::system::error_code ignored;
-  socket_.close(ignored);
-  io_.restart();
-  io_.run();  // lets the aborted operation finish before its buffers go away
-  throw SocketFailure(kTimedOut);
+  return RunUntilDeadline(
+      io_, deadline, start,
+      [this] {
+        boost::system::error_code ignored;
+        socket_.close(ignored);
+      },
+      transferred);
 }
 
 }  // namespace jichuan

@@ -16,6 +16,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
 
@@ -27,7 +28,6 @@ namespace ssl = boost::asio::ssl;
 using asio::ip::tcp;
 using Clock = TlsChannel::Clock;
 
-constexpr int kTimedOut = 10060;
 constexpr int kNoAddress = 11004;
 
 [[noreturn]] void ThrowSocketFailure(const boost::system::error_code& error) {
@@ -77,30 +77,20 @@ struct TlsChannel::State {
   Clock::duration idle = std::chrono::seconds(30);
   Clock::time_point whole_deadline = Clock::time_point::max();
 
-  // Runs one started operation until it completes or `deadline` passes; then
-  // the socket is closed, the operation ends as aborted and 10060 is thrown.
   template <class Start>
   boost::system::error_code RunUntil(Clock::time_point deadline, Start start,
                                      std::size_t* transferred = nullptr) {
-    std::optional<boost::system::error_code> result;
-    start([&result, transferred](const boost::system::error_code& error, std::size_t count = 0) {
-      result = error;
-      if (transferred != nullptr) *transferred = count;
-    });
-    io.restart();
-    io.run_until(deadline);
-    if (result) return *result;
-    boost::system::error_code ignored;
-    stream->next_layer().close(ignored);
-    io.restart();
-    io.run();
-    throw SocketFailure(kTimedOut);
+    return RunUntilDeadline(
+        io, deadline, start,
+        [this] {
+          boost::system::error_code ignored;
+          stream->next_layer().close(ignored);
+        },
+        transferred);
   }
 
   Clock::time_point NextWaitDeadline() const {
-    const Clock::time_point now = Clock::now();
-    if (whole_deadline - now <= idle) return whole_deadline;
-    return now + idle;
+    return jichuan::NextWaitDeadline(idle, whole_deadline);
   }
 
   // The reason OpenSSL gives, with the certificate's own when it was refused.
