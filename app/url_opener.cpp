@@ -6,23 +6,13 @@
 
 #include "app/gbk_qstring.h"
 
-#ifdef _WIN32
-#include <shellapi.h>
-#include <windows.h>
-#endif
-
 namespace jichuan {
 namespace {
 
 void OpenWithDesktop(const ByteText& address) {
-  const QString text = ToDisplayText(address);
-#ifdef _WIN32
-  ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(text.utf16()), nullptr, nullptr,
-                SW_SHOWNORMAL);
-#else
-  // The freedesktop.org opener hands the text to the desktop's default handler.
-  QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{text});
-#endif
+  // The freedesktop.org opener hands the text to the desktop's default
+  // handler, unparsed, so no address normalisation happens on the way.
+  QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{ToDisplayText(address)});
 }
 
 UrlOpenerFunction& CurrentOpener() {
