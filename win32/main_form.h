@@ -36,7 +36,7 @@ class MainForm : public SearchView {
   // with the designed font).
   int TextHeight() const { return text_height_; }
 
-  // The controls, named as in the design.
+  // The controls, named as on the form.
   HWND Panel1 = nullptr;
   HWND ledKeyword = nullptr;
   HWND ledKeywordLabel = nullptr;
