@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "fetch/fetch_failure.h"
 #include "search/failure.h"
 
@@ -40,6 +43,13 @@ struct FramingCase {
   std::size_t left_over;
 };
 
+// "Length_InStepsOf3": the framing case, then how many bytes each feed brings.
+std::string FramingAndStepName(
+    const ::testing::TestParamInfo<std::tuple<FramingCase, std::size_t>>& info) {
+  const auto& [c, step] = info.param;
+  return std::string(c.name) + "_InStepsOf" + std::to_string(step);
+}
+
 class BodyFramerCase : public ::testing::TestWithParam<std::tuple<FramingCase, std::size_t>> {};
 
 TEST_P(BodyFramerCase, WholeBodyAtAnySplit) {
@@ -50,37 +60,39 @@ TEST_P(BodyFramerCase, WholeBodyAtAnySplit) {
 }
 
 const FramingCase kFramings[] = {
-    {"length", BodyFraming::kLength, 5, "hello", false, "hello", 0},
-    {"length leaves the rest", BodyFraming::kLength, 2, "hello", false, "he", 3},
-    {"none", BodyFraming::kNone, 0, "stray", false, "", 5},
-    {"to close", BodyFraming::kToClose, 0, std::string("a\0b\r\n", 5), true,
+    {"Length", BodyFraming::kLength, 5, "hello", false, "hello", 0},
+    {"LengthLeavesTheRest", BodyFraming::kLength, 2, "hello", false, "he", 3},
+    {"NoBodyLeavesAll", BodyFraming::kNone, 0, "stray", false, "", 5},
+    {"ToClose", BodyFraming::kToClose, 0, std::string("a\0b\r\n", 5), true,
      std::string("a\0b\r\n", 5), 0},
-    {"to close empty", BodyFraming::kToClose, 0, "", true, "", 0},
-    {"chunked", BodyFraming::kChunked, 0, "3\r\nabc\r\n2;ext=1\r\nde\r\n0\r\n\r\n", false, "abcde",
+    {"ToCloseEmpty", BodyFraming::kToClose, 0, "", true, "", 0},
+    {"Chunked", BodyFraming::kChunked, 0, "3\r\nabc\r\n2;ext=1\r\nde\r\n0\r\n\r\n", false, "abcde",
      0},
-    {"chunked upper hex", BodyFraming::kChunked, 0, "A\r\n0123456789\r\n0\r\n\r\n", false,
+    {"ChunkedUpperHex", BodyFraming::kChunked, 0, "A\r\n0123456789\r\n0\r\n\r\n", false,
      "0123456789", 0},
-    {"chunked trailer", BodyFraming::kChunked, 0, "1\r\nz\r\n0\r\nX-T: 1\r\n\r\nNEXT", false, "z",
+    {"ChunkedTrailer", BodyFraming::kChunked, 0, "1\r\nz\r\n0\r\nX-T: 1\r\n\r\nNEXT", false, "z",
      4},
-    {"chunked bytes 0x80 up", BodyFraming::kChunked, 0, "2\r\n\xE4\xB8\r\n0\r\n\r\n", false,
+    {"ChunkedBytesFrom0x80Up", BodyFraming::kChunked, 0, "2\r\n\xE4\xB8\r\n0\r\n\r\n", false,
      "\xE4\xB8", 0},
-    {"chunked empty", BodyFraming::kChunked, 0, "0\r\n\r\nNEXT", false, "", 4},
-    {"chunked bare line feeds", BodyFraming::kChunked, 0, "3\nabc\n0\nX-T: 1\n\n", false, "abc", 0},
-    {"chunked blanks around the size", BodyFraming::kChunked, 0,
+    {"ChunkedEmpty", BodyFraming::kChunked, 0, "0\r\n\r\nNEXT", false, "", 4},
+    {"ChunkedBareLineFeeds", BodyFraming::kChunked, 0, "3\nabc\n0\nX-T: 1\n\n", false, "abc", 0},
+    {"ChunkedBlanksAroundTheSize", BodyFraming::kChunked, 0,
      "3 \r\nabc\r\n\t2\t;ext\r\nde\r\n0 \t\r\n\r\n", false, "abcde", 0},
-    {"chunked size with leading zeros", BodyFraming::kChunked, 0,
+    {"ChunkedSizeWithLeadingZeros", BodyFraming::kChunked, 0,
      "00000000000000000001\r\nz\r\n0\r\n\r\n", false, "z", 0},
-    {"chunked data holding line ends", BodyFraming::kChunked, 0, "4\r\n\r\n\n\r\n0\r\n\r\n", false,
+    {"ChunkedDataHoldingLineEnds", BodyFraming::kChunked, 0, "4\r\n\r\n\n\r\n0\r\n\r\n", false,
      "\r\n\n\r", 0},
-    {"length zero", BodyFraming::kLength, 0, "rest", false, "", 4},
+    {"LengthZero", BodyFraming::kLength, 0, "rest", false, "", 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BodyFramerCase,
                          ::testing::Combine(::testing::ValuesIn(kFramings),
                                             ::testing::Values(std::size_t{1}, std::size_t{3},
-                                                              std::size_t{4096})));
+                                                              std::size_t{4096})),
+                         FramingAndStepName);
 
 struct BadChunk {
+  const char* name;
   std::string wire;
   const char* carried;
 };
@@ -97,19 +109,23 @@ TEST_P(BadChunkCase, MalformedWithTheSizeText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadChunkCase,
-                         ::testing::Values(BadChunk{"zz\r\n", "zz"},
-                                           // The text judged is what is quoted.
-                                           BadChunk{"3 x;a\r\n", "3 x"}, BadChunk{" \t\r\n", ""},
-                                           BadChunk{";ext\r\n", ""}, BadChunk{"0x3\r\n", "0x3"},
-                                           BadChunk{"+3\n", "+3"}, BadChunk{"3\rabc\r\n", "3\rabc"},
-                                           BadChunk{"1\r\nxhello;q\r\n", "hello"},
-                                           BadChunk{"\r\nabc\r\n", ""},
-                                           BadChunk{"3\r\nabc\r\nxyz;a=b\r\n", "xyz"},
-                                           BadChunk{"FFFFFFFFFFFFFFFFFF\r\n", "FFFFFFFFFFFFFFFFFF"},
-                                           BadChunk{"-1\r\n", "-1"},
-                                           // Chunk data longer than its size.
-                                           BadChunk{"1\r\nab\r\n0\r\n\r\n", "b"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadChunkCase,
+    ::testing::Values(BadChunk{"LettersForSize", "zz\r\n", "zz"},
+                      // The text judged is what is quoted.
+                      BadChunk{"BlankInsideSize", "3 x;a\r\n", "3 x"},
+                      BadChunk{"OnlyBlanks", " \t\r\n", ""},
+                      BadChunk{"OnlyExtension", ";ext\r\n", ""},
+                      BadChunk{"HexPrefix", "0x3\r\n", "0x3"}, BadChunk{"PlusSign", "+3\n", "+3"},
+                      BadChunk{"LoneCarriageReturn", "3\rabc\r\n", "3\rabc"},
+                      BadChunk{"TextAfterDataIsReadAsSize", "1\r\nxhello;q\r\n", "hello"},
+                      BadChunk{"EmptySizeLine", "\r\nabc\r\n", ""},
+                      BadChunk{"SecondSizeNotHex", "3\r\nabc\r\nxyz;a=b\r\n", "xyz"},
+                      BadChunk{"SizeOverflows", "FFFFFFFFFFFFFFFFFF\r\n", "FFFFFFFFFFFFFFFFFF"},
+                      BadChunk{"NegativeSize", "-1\r\n", "-1"},
+                      // Chunk data longer than its size.
+                      BadChunk{"DataLongerThanItsSize", "1\r\nab\r\n0\r\n\r\n", "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BodyFramer, CloseBeforeTheEndIsConnectionClosed) {
   for (const BodyFraming framing : {BodyFraming::kLength, BodyFraming::kChunked}) {

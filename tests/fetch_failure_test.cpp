@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fetch/socket_error_codes.h"
 #include "search/failure.h"
 
@@ -9,6 +11,7 @@ namespace jichuan {
 namespace {
 
 struct SocketText {
+  const char* name;
   int code;
   const char* message;
 };
@@ -23,23 +26,28 @@ TEST_P(SocketFailureText, FormatsCodeAndExplanation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, SocketFailureText,
-    ::testing::Values(SocketText{10061, "Socket Error # 10061\r\nConnection refused."},
-                      SocketText{10060, "Socket Error # 10060\r\nConnection timed out."},
-                      SocketText{10004, "Socket Error # 10004\r\nInterrupted system call."},
-                      SocketText{10035, "Socket Error # 10035\r\nOperation would block. "},
-                      SocketText{10047,
-                                 "Socket Error # 10047\r\nAddress family not supported by "
-                                 "protocol family."},
-                      SocketText{10059,
-                                 "Socket Error # 10059\r\nToo many references, cannot splice."},
-                      SocketText{10066, "Socket Error # 10066\r\nDirectory not empty"},
-                      // Resolver codes, gaps inside the table and codes around it: no text.
-                      SocketText{11001, "Socket Error # 11001\r\n"},
-                      SocketText{11004, "Socket Error # 11004\r\n"},
-                      SocketText{10005, "Socket Error # 10005\r\n"},
-                      SocketText{10003, "Socket Error # 10003\r\n"},
-                      SocketText{10067, "Socket Error # 10067\r\n"},
-                      SocketText{111, "Socket Error # 111\r\n"}));
+    ::testing::Values(
+        SocketText{"ConnectionRefused", 10061, "Socket Error # 10061\r\nConnection refused."},
+        SocketText{"ConnectionTimedOut", 10060, "Socket Error # 10060\r\nConnection timed out."},
+        SocketText{"InterruptedFirstListed", 10004,
+                   "Socket Error # 10004\r\nInterrupted system call."},
+        SocketText{"WouldBlockKeepsTrailingBlank", 10035,
+                   "Socket Error # 10035\r\nOperation would block. "},
+        SocketText{"AddressFamilyNotSupported", 10047,
+                   "Socket Error # 10047\r\nAddress family not supported by "
+                   "protocol family."},
+        SocketText{"TooManyReferences", 10059,
+                   "Socket Error # 10059\r\nToo many references, cannot splice."},
+        SocketText{"DirectoryNotEmptyLastListed", 10066,
+                   "Socket Error # 10066\r\nDirectory not empty"},
+        // Resolver codes, gaps inside the table and codes around it: no text.
+        SocketText{"HostNotFoundHasNoText", 11001, "Socket Error # 11001\r\n"},
+        SocketText{"NoDataHasNoText", 11004, "Socket Error # 11004\r\n"},
+        SocketText{"GapInTheTableHasNoText", 10005, "Socket Error # 10005\r\n"},
+        SocketText{"BelowTheTableHasNoText", 10003, "Socket Error # 10003\r\n"},
+        SocketText{"AboveTheTableHasNoText", 10067, "Socket Error # 10067\r\n"},
+        SocketText{"SystemCodeHasNoText", 111, "Socket Error # 111\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SocketErrorExplanation, HasExactlyTheThirtyEightCodes) {
   int listed = 0;

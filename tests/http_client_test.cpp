@@ -53,6 +53,7 @@ TEST(HttpClientRequest, SameFiveLinesTwiceOverTwoConnections) {
 }
 
 struct TargetCase {
+  const char* name;
   const char* address_rest;
   const char* target;
 };
@@ -68,13 +69,15 @@ TEST_P(HttpClientTarget, GoesOutAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HttpClientTarget,
-    ::testing::Values(TargetCase{"/s?ie=gbk&wd=a\\b", "/s?ie=gbk&wd=a/b"},
+    ::testing::Values(TargetCase{"BackslashTurnsToSlash", "/s?ie=gbk&wd=a\\b", "/s?ie=gbk&wd=a/b"},
                       // A GBK character whose second byte is 0x5C goes out unchanged.
-                      TargetCase{"/s?ie=gbk&wd=\xD5\x5C", "/s?ie=gbk&wd=\xD5\x5C"},
+                      TargetCase{"GbkTrailByte5CUnchanged", "/s?ie=gbk&wd=\xD5\x5C",
+                                 "/s?ie=gbk&wd=\xD5\x5C"},
                       // Chinese keyword bytes raw, nothing percent-encoded by the fetch.
-                      TargetCase{"/s?ie=gbk&wd=\xD6\xD0\xCE\xC4 ?%",
+                      TargetCase{"RawGbkAndReservedBytes", "/s?ie=gbk&wd=\xD6\xD0\xCE\xC4 ?%",
                                  "/s?ie=gbk&wd=\xD6\xD0\xCE\xC4 ?%"},
-                      TargetCase{"", "/"}));
+                      TargetCase{"EmptyIsRoot", "", "/"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 enum class Outcome { kBody, kReplyFailure, kMalformed, kClosed };
 
@@ -340,7 +343,12 @@ TEST(HttpClientConnection, RefusedOnAClosedPort) {
 // With the descriptors used up, either the connection's event machinery
 // (none left) or the socket itself (three left, taken by the event
 // machinery) cannot be made.
-class HttpClientNoDescriptors : public ::testing::TestWithParam<int> {};
+struct SpareDescriptors {
+  const char* name;
+  int spare;
+};
+
+class HttpClientNoDescriptors : public ::testing::TestWithParam<SpareDescriptors> {};
 
 // Runs in a child: exit code 0 when the fetch fails with "Cannot allocate socket.".
 [[noreturn]] void FetchWithDescriptorsToSpare(int spare) {
@@ -367,10 +375,13 @@ TEST_P(HttpClientNoDescriptors, CannotAllocateSocket) {
   // reports false faults when there are none to be had.
   GTEST_SKIP() << "not meaningful under the sanitizers";
 #endif
-  EXPECT_EXIT(FetchWithDescriptorsToSpare(GetParam()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(FetchWithDescriptorsToSpare(GetParam().spare), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spare, HttpClientNoDescriptors, ::testing::Values(0, 3));
+INSTANTIATE_TEST_SUITE_P(Spare, HttpClientNoDescriptors,
+                         ::testing::Values(SpareDescriptors{"NoneForTheEventMachinery", 0},
+                                           SpareDescriptors{"NoneLeftForTheSocket", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClientConnection, HostNameIsResolved) {
   ScriptedServer server({Reply("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx")});

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace jichuan {
 namespace {
 
 struct Conversion {
+  const char* name;
   const char* text;
   std::optional<int32_t> value;
 };
@@ -17,16 +20,25 @@ TEST_P(ConvertIntegerCase, ReadsSignedDecimal) {
       << "text: '" << GetParam().text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConvertIntegerCase,
-    ::testing::Values(Conversion{"200", 200}, Conversion{"0200", 200}, Conversion{"+200", 200},
-                      Conversion{"-5", -5}, Conversion{"2147483647", 2147483647},
-                      Conversion{"-2147483648", INT32_MIN}, Conversion{"2147483648", std::nullopt},
-                      Conversion{"", std::nullopt}, Conversion{"+", std::nullopt},
-                      Conversion{"-", std::nullopt}, Conversion{"+-1", std::nullopt},
-                      Conversion{"abc", std::nullopt}, Conversion{"20a", std::nullopt},
-                      Conversion{" 200", std::nullopt}, Conversion{"200 ", std::nullopt},
-                      Conversion{"0x10", std::nullopt}, Conversion{"$10", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, ConvertIntegerCase,
+                         ::testing::Values(Conversion{"Plain", "200", 200},
+                                           Conversion{"LeadingZero", "0200", 200},
+                                           Conversion{"PlusSign", "+200", 200},
+                                           Conversion{"Negative", "-5", -5},
+                                           Conversion{"Largest", "2147483647", 2147483647},
+                                           Conversion{"Smallest", "-2147483648", INT32_MIN},
+                                           Conversion{"OneOverLargest", "2147483648", std::nullopt},
+                                           Conversion{"Empty", "", std::nullopt},
+                                           Conversion{"PlusAlone", "+", std::nullopt},
+                                           Conversion{"MinusAlone", "-", std::nullopt},
+                                           Conversion{"TwoSigns", "+-1", std::nullopt},
+                                           Conversion{"Letters", "abc", std::nullopt},
+                                           Conversion{"TrailingLetter", "20a", std::nullopt},
+                                           Conversion{"LeadingBlank", " 200", std::nullopt},
+                                           Conversion{"TrailingBlank", "200 ", std::nullopt},
+                                           Conversion{"HexPrefix", "0x10", std::nullopt},
+                                           Conversion{"DollarPrefix", "$10", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace jichuan

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {
 namespace {
 
 struct Framing {
+  const char* name;
   std::vector<std::string_view> lines;
   BodyFraming framing;
   uint64_t content_length;
@@ -26,62 +31,101 @@ TEST_P(FramingCase, FromFields) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FramingCase,
     ::testing::Values(
-        Framing{{}, BodyFraming::kToClose, 0},
-        Framing{{"Content-Length: 12"}, BodyFraming::kLength, 12},
-        Framing{{"content-length:0"}, BodyFraming::kLength, 0},
-        Framing{{"Content-Length: 5", "Content-Length: 5"}, BodyFraming::kLength, 5},
-        Framing{{"Content-Length: 5, 5"}, BodyFraming::kLength, 5},
-        Framing{{"Content-Length: 18446744073709551615"},
+        Framing{"NoFieldsRunToClose", {}, BodyFraming::kToClose, 0},
+        Framing{"Length", {"Content-Length: 12"}, BodyFraming::kLength, 12},
+        Framing{"LowerCaseNameWithoutBlank", {"content-length:0"}, BodyFraming::kLength, 0},
+        Framing{"RepeatedEqualLengths",
+                {"Content-Length: 5", "Content-Length: 5"},
+                BodyFraming::kLength,
+                5},
+        Framing{"ListOfEqualLengths", {"Content-Length: 5, 5"}, BodyFraming::kLength, 5},
+        Framing{"LargestLength",
+                {"Content-Length: 18446744073709551615"},
                 BodyFraming::kLength,
                 18446744073709551615ull},
-        Framing{{"Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
-        Framing{{"Transfer-Encoding: CHUNKED"}, BodyFraming::kChunked, 0},
-        Framing{{"Transfer-Encoding: gzip, chunked"}, BodyFraming::kChunked, 0},
+        Framing{"Chunked", {"Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
+        Framing{"ChunkedUpperCase", {"Transfer-Encoding: CHUNKED"}, BodyFraming::kChunked, 0},
         Framing{
-            {"Transfer-Encoding: gzip", "Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
-        Framing{{"Transfer-Encoding: chunked, gzip"}, BodyFraming::kToClose, 0},
-        Framing{{"Transfer-Encoding: gzip, chunked, "}, BodyFraming::kChunked, 0},
-        Framing{{"Transfer-Encoding: gzip, chunked;x=1"}, BodyFraming::kChunked, 0},
-        Framing{{"Transfer-Encoding: chunkedx"}, BodyFraming::kToClose, 0},
+            "ChunkedLastOfList", {"Transfer-Encoding: gzip, chunked"}, BodyFraming::kChunked, 0},
+        Framing{"ChunkedLastOfTwoFields",
+                {"Transfer-Encoding: gzip", "Transfer-Encoding: chunked"},
+                BodyFraming::kChunked,
+                0},
+        Framing{"ChunkedNotLastRunsToClose",
+                {"Transfer-Encoding: chunked, gzip"},
+                BodyFraming::kToClose,
+                0},
+        Framing{"EmptyElementAfterChunked",
+                {"Transfer-Encoding: gzip, chunked, "},
+                BodyFraming::kChunked,
+                0},
+        Framing{"ChunkedWithParameter",
+                {"Transfer-Encoding: gzip, chunked;x=1"},
+                BodyFraming::kChunked,
+                0},
+        Framing{"ChunkedxIsNotChunked", {"Transfer-Encoding: chunkedx"}, BodyFraming::kToClose, 0},
         // A last coding other than chunked leaves the framing to Content-Length.
-        Framing{{"Transfer-Encoding: identity", "Content-Length: 3"}, BodyFraming::kLength, 3},
-        Framing{{"Content-Length: 3", "Transfer-Encoding: gzip"}, BodyFraming::kLength, 3},
-        Framing{{"Transfer-Encoding: chunked, gzip", "Content-Length: 7"}, BodyFraming::kLength, 7},
+        Framing{"IdentityThenLength",
+                {"Transfer-Encoding: identity", "Content-Length: 3"},
+                BodyFraming::kLength,
+                3},
+        Framing{"LengthThenGzip",
+                {"Content-Length: 3", "Transfer-Encoding: gzip"},
+                BodyFraming::kLength,
+                3},
+        Framing{"ChunkedNotLastThenLength",
+                {"Transfer-Encoding: chunked, gzip", "Content-Length: 7"},
+                BodyFraming::kLength,
+                7},
         // Chunked wins over Content-Length, even a broken one.
-        Framing{{"Content-Length: 3", "Transfer-Encoding: chunked"}, BodyFraming::kChunked, 0},
-        Framing{{"Transfer-Encoding: chunked", "Content-Length: x"}, BodyFraming::kChunked, 0},
+        Framing{"ChunkedWinsOverLength",
+                {"Content-Length: 3", "Transfer-Encoding: chunked"},
+                BodyFraming::kChunked,
+                0},
+        Framing{"ChunkedWinsOverBrokenLength",
+                {"Transfer-Encoding: chunked", "Content-Length: x"},
+                BodyFraming::kChunked,
+                0},
         // A folded Transfer-Encoding line continues the field.
-        Framing{{"Transfer-Encoding: gzip,", " chunked"}, BodyFraming::kChunked, 0},
-        Framing{{"Transfer-Encoding: gzip,", "\tchunked"}, BodyFraming::kChunked, 0}));
+        Framing{
+            "FoldedWithBlank", {"Transfer-Encoding: gzip,", " chunked"}, BodyFraming::kChunked, 0},
+        Framing{
+            "FoldedWithTab", {"Transfer-Encoding: gzip,", "\tchunked"}, BodyFraming::kChunked, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-class MalformedLengthCase
-    : public ::testing::TestWithParam<std::pair<std::vector<std::string_view>, const char*>> {};
+struct MalformedLength {
+  const char* name;
+  std::vector<std::string_view> lines;
+  const char* carried;
+};
+
+class MalformedLengthCase : public ::testing::TestWithParam<MalformedLength> {};
 
 TEST_P(MalformedLengthCase, CarriesTheValues) {
   try {
-    ReadFieldLines(GetParam().first);
+    ReadFieldLines(GetParam().lines);
     FAIL() << "no failure";
   } catch (const MalformedReplyFailure& failure) {
-    EXPECT_EQ(failure.Text(), ByteText(GetParam().second));
+    EXPECT_EQ(failure.Text(), ByteText(GetParam().carried));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedLengthCase,
     ::testing::Values(
-        std::make_pair(std::vector<std::string_view>{"Content-Length: 3", "Content-Length: 4"},
-                       "3, 4"),
-        std::make_pair(std::vector<std::string_view>{"Content-Length: abc"}, "abc"),
-        std::make_pair(std::vector<std::string_view>{"Content-Length:"}, ""),
-        std::make_pair(std::vector<std::string_view>{"Content-Length: -1"}, "-1"),
-        std::make_pair(std::vector<std::string_view>{"Content-Length: +1"}, "+1"),
-        std::make_pair(std::vector<std::string_view>{"Content-Length: 1 2"}, "1 2"),
-        std::make_pair(std::vector<std::string_view>{"Content-Length: 18446744073709551616"},
-                       "18446744073709551616"),
+        MalformedLength{"TwoDifferentLengths", {"Content-Length: 3", "Content-Length: 4"}, "3, 4"},
+        MalformedLength{"Letters", {"Content-Length: abc"}, "abc"},
+        MalformedLength{"Empty", {"Content-Length:"}, ""},
+        MalformedLength{"Negative", {"Content-Length: -1"}, "-1"},
+        MalformedLength{"PlusSign", {"Content-Length: +1"}, "+1"},
+        MalformedLength{"BlankInsideNumber", {"Content-Length: 1 2"}, "1 2"},
+        MalformedLength{
+            "OneOverLargest", {"Content-Length: 18446744073709551616"}, "18446744073709551616"},
         // Content-Length frames a body whose last coding is not chunked.
-        std::make_pair(std::vector<std::string_view>{"Transfer-Encoding: identity",
-                                                     "Content-Length: x"},
-                       "x")));
+        MalformedLength{"BrokenLengthAfterIdentity",
+                        {"Transfer-Encoding: identity", "Content-Length: x"},
+                        "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadFieldLines, LocationAndConnection) {
   const ReplyFields fields =

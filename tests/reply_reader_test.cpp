@@ -109,7 +109,8 @@ TEST_P(ReplyReaderSplit, HeadOrBodyOverTheBoundIsOutOfMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ReplyReaderSplit,
-                         ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{65536}));
+                         ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{65536}),
+                         [](const auto& info) { return "InStepsOf" + std::to_string(info.param); });
 
 // What reading `wire` split into `pieces` comes to: the body, or the failure
 // and its text.

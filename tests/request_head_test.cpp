@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace jichuan {
 namespace {
 
 struct Backslashes {
+  const char* name;
   const char* address;
   const char* turned;
 };
@@ -18,18 +21,23 @@ TEST_P(TurnBackslashesCase, OnlyLoneBackslashesTurn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TurnBackslashesCase,
-    ::testing::Values(Backslashes{"http://h/s?wd=a\\b", "http://h/s?wd=a/b"},
-                      Backslashes{"http:\\\\h\\s", "http://h/s"},
-                      // 0x5C as the trail byte of a GBK character stays.
-                      Backslashes{"http://h/s?wd=\xD5\x5C", "http://h/s?wd=\xD5\x5C"},
-                      Backslashes{"http://h/s?wd=\x81\x5C\\", "http://h/s?wd=\x81\x5C/"},
-                      // A lead byte takes the byte after it whatever it is, so the pairing
-                      // runs from the start: the 0x5C after two lead bytes is lone.
-                      Backslashes{"http://h/s?wd=\xB0\xA1\\", "http://h/s?wd=\xB0\xA1/"},
-                      Backslashes{"http://h/s?wd=\xB0\xB0\x5C", "http://h/s?wd=\xB0\xB0/"},
-                      Backslashes{"http://h/s?wd=\xB0", "http://h/s?wd=\xB0"}));
+    ::testing::Values(
+        Backslashes{"InQuery", "http://h/s?wd=a\\b", "http://h/s?wd=a/b"},
+        Backslashes{"InSchemeAndPath", "http:\\\\h\\s", "http://h/s"},
+        // 0x5C as the trail byte of a GBK character stays.
+        Backslashes{"GbkTrailByteStays", "http://h/s?wd=\xD5\x5C", "http://h/s?wd=\xD5\x5C"},
+        Backslashes{"GbkTrailThenLoneBackslash", "http://h/s?wd=\x81\x5C\\",
+                    "http://h/s?wd=\x81\x5C/"},
+        // A lead byte takes the byte after it whatever it is, so the pairing
+        // runs from the start: the 0x5C after two lead bytes is lone.
+        Backslashes{"AfterWholeGbkCharacter", "http://h/s?wd=\xB0\xA1\\",
+                    "http://h/s?wd=\xB0\xA1/"},
+        Backslashes{"AfterTwoLeadBytes", "http://h/s?wd=\xB0\xB0\x5C", "http://h/s?wd=\xB0\xB0/"},
+        Backslashes{"LoneLeadByteAtEnd", "http://h/s?wd=\xB0", "http://h/s?wd=\xB0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Split {
+  const char* name;
   const char* address;
   RequestTarget expected;
 };
@@ -45,16 +53,25 @@ TEST_P(SplitAddressCase, HostPortTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitAddressCase,
-    ::testing::Values(
-        Split{"http://www.baidu.com/s?ie=gbk&wd=%20a", {"www.baidu.com", 80, "/s?ie=gbk&wd=%20a"}},
-        Split{"http://WWW.Baidu.COM/s", {"WWW.Baidu.COM", 80, "/s"}},
-        Split{"http://127.0.0.1:8080/s?ie=gbk&wd=x", {"127.0.0.1", 8080, "/s?ie=gbk&wd=x"}},
-        Split{"http://h:abc/x", {"h", 80, "/x"}}, Split{"http://h:/x", {"h", 80, "/x"}},
-        Split{"http://h:70000/x", {"h", 80, "/x"}}, Split{"http://h", {"h", 80, "/"}},
-        Split{"http://h/", {"h", 80, "/"}}, Split{"http://h//a b?c#d", {"h", 80, "//a b?c#d"}},
-        // The host ends at the first ":" or "/", whichever comes first.
-        Split{"http://h/a:b", {"h", 80, "/a:b"}},
-        Split{"http://h/s?wd=\xD6\xD0\xCE\xC4", {"h", 80, "/s?wd=\xD6\xD0\xCE\xC4"}}));
+    ::testing::Values(Split{"DefaultPort",
+                            "http://www.baidu.com/s?ie=gbk&wd=%20a",
+                            {"www.baidu.com", 80, "/s?ie=gbk&wd=%20a"}},
+                      Split{"HostCaseKept", "http://WWW.Baidu.COM/s", {"WWW.Baidu.COM", 80, "/s"}},
+                      Split{"ExplicitPort",
+                            "http://127.0.0.1:8080/s?ie=gbk&wd=x",
+                            {"127.0.0.1", 8080, "/s?ie=gbk&wd=x"}},
+                      Split{"LetterPortIsDefault", "http://h:abc/x", {"h", 80, "/x"}},
+                      Split{"EmptyPortIsDefault", "http://h:/x", {"h", 80, "/x"}},
+                      Split{"PortOverRangeIsDefault", "http://h:70000/x", {"h", 80, "/x"}},
+                      Split{"NoPathIsRoot", "http://h", {"h", 80, "/"}},
+                      Split{"RootPath", "http://h/", {"h", 80, "/"}},
+                      Split{"PathKeptAsWritten", "http://h//a b?c#d", {"h", 80, "//a b?c#d"}},
+                      // The host ends at the first ":" or "/", whichever comes first.
+                      Split{"ColonInPathIsNoPort", "http://h/a:b", {"h", 80, "/a:b"}},
+                      Split{"GbkBytesInQuery",
+                            "http://h/s?wd=\xD6\xD0\xCE\xC4",
+                            {"h", 80, "/s?wd=\xD6\xD0\xCE\xC4"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildRequestHead, ExactlyFiveLines) {
   const ByteText head = BuildRequestHead({"Www.Example.com", 8080, "/s?ie=gbk&wd=\xD6\xD0%20x"});

@@ -8,6 +8,7 @@
 #endif
 
 #include <cerrno>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <boost/asio/error.hpp>
@@ -16,11 +17,14 @@ namespace jichuan {
 namespace {
 
 struct Mapping {
+  const char* name;
   int system_error;
   int windows_code;
 };
 
 class SocketCodeMapping : public ::testing::TestWithParam<Mapping> {};
+
+std::string MappingName(const ::testing::TestParamInfo<Mapping>& info) { return info.param.name; }
 
 TEST_P(SocketCodeMapping, SystemErrorGivesWindowsCode) {
   const boost::system::error_code error(GetParam().system_error, boost::system::system_category());
@@ -30,25 +34,36 @@ TEST_P(SocketCodeMapping, SystemErrorGivesWindowsCode) {
 #ifdef _WIN32
 
 // Windows reports these codes itself: they pass as they are.
-INSTANTIATE_TEST_SUITE_P(
-    Winsock, SocketCodeMapping,
-    ::testing::Values(Mapping{WSAECONNREFUSED, 10061}, Mapping{WSAETIMEDOUT, 10060},
-                      Mapping{WSAENETUNREACH, 10051}, Mapping{WSAECONNRESET, 10054},
-                      Mapping{WSAECONNABORTED, 10053}, Mapping{WSAEADDRINUSE, 10048},
-                      Mapping{WSAEWOULDBLOCK, 10035}, Mapping{WSAENOTEMPTY, 10066}));
+INSTANTIATE_TEST_SUITE_P(Winsock, SocketCodeMapping,
+                         ::testing::Values(Mapping{"ConnectionRefused", WSAECONNREFUSED, 10061},
+                                           Mapping{"TimedOut", WSAETIMEDOUT, 10060},
+                                           Mapping{"NetworkUnreachable", WSAENETUNREACH, 10051},
+                                           Mapping{"ConnectionReset", WSAECONNRESET, 10054},
+                                           Mapping{"ConnectionAborted", WSAECONNABORTED, 10053},
+                                           Mapping{"AddressInUse", WSAEADDRINUSE, 10048},
+                                           Mapping{"WouldBlock", WSAEWOULDBLOCK, 10035},
+                                           Mapping{"DirectoryNotEmpty", WSAENOTEMPTY, 10066}),
+                         MappingName);
 
 #else
 
 INSTANTIATE_TEST_SUITE_P(Errno, SocketCodeMapping,
-                         ::testing::Values(Mapping{ECONNREFUSED, 10061}, Mapping{ETIMEDOUT, 10060},
-                                           Mapping{ENETUNREACH, 10051},
-                                           Mapping{EHOSTUNREACH, 10065}, Mapping{ENETDOWN, 10050},
-                                           Mapping{ECONNRESET, 10054}, Mapping{ECONNABORTED, 10053},
-                                           Mapping{EPIPE, 10054}, Mapping{EINTR, 10004},
-                                           Mapping{EACCES, 10013}, Mapping{EMFILE, 10024},
-                                           Mapping{EADDRINUSE, 10048},
-                                           Mapping{EADDRNOTAVAIL, 10049}, Mapping{EAGAIN, 10035},
-                                           Mapping{ENOTEMPTY, 10066}));
+                         ::testing::Values(Mapping{"ConnectionRefused", ECONNREFUSED, 10061},
+                                           Mapping{"TimedOut", ETIMEDOUT, 10060},
+                                           Mapping{"NetworkUnreachable", ENETUNREACH, 10051},
+                                           Mapping{"HostUnreachable", EHOSTUNREACH, 10065},
+                                           Mapping{"NetworkDown", ENETDOWN, 10050},
+                                           Mapping{"ConnectionReset", ECONNRESET, 10054},
+                                           Mapping{"ConnectionAborted", ECONNABORTED, 10053},
+                                           Mapping{"BrokenPipeCountsAsReset", EPIPE, 10054},
+                                           Mapping{"Interrupted", EINTR, 10004},
+                                           Mapping{"AccessDenied", EACCES, 10013},
+                                           Mapping{"TooManyOpenFiles", EMFILE, 10024},
+                                           Mapping{"AddressInUse", EADDRINUSE, 10048},
+                                           Mapping{"AddressNotAvailable", EADDRNOTAVAIL, 10049},
+                                           Mapping{"TryAgainIsWouldBlock", EAGAIN, 10035},
+                                           Mapping{"DirectoryNotEmpty", ENOTEMPTY, 10066}),
+                         MappingName);
 
 TEST(SocketCodeMapping, ErrorsWithoutCounterpartGiveNothing) {
   EXPECT_EQ(WindowsSocketCode(boost::system::error_code(ENOENT, boost::system::system_category())),

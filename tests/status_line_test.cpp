@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {
 namespace {
 
 struct Accepted {
+  const char* name;
   const char* line;
   int32_t code;
   const char* reply_text;
@@ -25,18 +28,21 @@ TEST_P(StatusLineAccepted, CodeAndReplyText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StatusLineAccepted,
-    ::testing::Values(Accepted{"HTTP/1.1 200 OK", 200, "200 OK", false},
-                      Accepted{"HTTP/1.1 404 Not Found", 404, "404 Not Found", false},
-                      Accepted{"HTTP/1.1 200", 200, "200", false},
-                      Accepted{"HTTP/1.1 200 ", 200, "200 ", false},
-                      Accepted{"HTTP/1.0 302 Found", 302, "302 Found", true},
-                      Accepted{"http/1.0 200 OK", 200, "200 OK", true},
-                      Accepted{"HTTP/1.00 200 OK", 200, "200 OK", false},
-                      Accepted{"HTTP/2 2000 Odd", 2000, "2000 Odd", false},
-                      Accepted{"X 7 \xB3\xC9\xB9\xA6", 7, "7 \xB3\xC9\xB9\xA6", false},
-                      Accepted{"HTTP/1.1 -1 x", -1, "-1 x", false}));
+    ::testing::Values(Accepted{"Ok", "HTTP/1.1 200 OK", 200, "200 OK", false},
+                      Accepted{"NotFound", "HTTP/1.1 404 Not Found", 404, "404 Not Found", false},
+                      Accepted{"NoReasonPhrase", "HTTP/1.1 200", 200, "200", false},
+                      Accepted{"BlankAfterCode", "HTTP/1.1 200 ", 200, "200 ", false},
+                      Accepted{"Version10", "HTTP/1.0 302 Found", 302, "302 Found", true},
+                      Accepted{"LowerCaseVersion10", "http/1.0 200 OK", 200, "200 OK", true},
+                      Accepted{"Version100IsNot10", "HTTP/1.00 200 OK", 200, "200 OK", false},
+                      Accepted{"FourDigitCode", "HTTP/2 2000 Odd", 2000, "2000 Odd", false},
+                      Accepted{"AnyPrefixAndGbkReason", "X 7 \xB3\xC9\xB9\xA6", 7,
+                               "7 \xB3\xC9\xB9\xA6", false},
+                      Accepted{"NegativeCode", "HTTP/1.1 -1 x", -1, "-1 x", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Refused {
+  const char* name;
   const char* line;
   const char* carried;
 };
@@ -52,14 +58,17 @@ TEST_P(StatusLineRefused, CarriesTheCodeText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StatusLineRefused,
-                         ::testing::Values(Refused{"HTTP/1.1 abc", "abc"},
-                                           Refused{"HTTP/1.1 abc def", "abc"}, Refused{"", ""},
-                                           Refused{"HTTP/1.1", ""}, Refused{"HTTP/1.1 ", ""},
-                                           Refused{"HTTP/1.1  200 OK", ""},
-                                           Refused{" HTTP/1.1 200", "HTTP/1.1"},
-                                           Refused{"HTTP/1.1 20x OK", "20x"},
-                                           Refused{"HTTP/1.1 99999999999 OK", "99999999999"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatusLineRefused,
+    ::testing::Values(Refused{"LetterCode", "HTTP/1.1 abc", "abc"},
+                      Refused{"LetterCodeBeforeMoreWords", "HTTP/1.1 abc def", "abc"},
+                      Refused{"EmptyLine", "", ""}, Refused{"VersionAlone", "HTTP/1.1", ""},
+                      Refused{"BlankAfterVersion", "HTTP/1.1 ", ""},
+                      Refused{"TwoBlanksBeforeCode", "HTTP/1.1  200 OK", ""},
+                      Refused{"LeadingBlankShiftsTheWords", " HTTP/1.1 200", "HTTP/1.1"},
+                      Refused{"LetterInCode", "HTTP/1.1 20x OK", "20x"},
+                      Refused{"CodeOverflows", "HTTP/1.1 99999999999 OK", "99999999999"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace jichuan
