@@ -242,11 +242,16 @@ TEST_F(CliNginxTest, ReplyFailureShowsTheReplyTextWithAFullStop) {
   EXPECT_FALSE(fs::exists(saved));
 }
 
+struct UsageErrorCase {
+  std::string name;
+  std::vector<std::string> args;
+};
+
 class CliUsageErrorTest : public CliEndToEndTest,
-                          public ::testing::WithParamInterface<std::vector<std::string>> {};
+                          public ::testing::WithParamInterface<UsageErrorCase> {};
 
 TEST_P(CliUsageErrorTest, OneLineOfUsageAndStatusTwo) {
-  ProcessResult result = Run(GetParam());
+  ProcessResult result = Run(GetParam().args);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("jichuan-search: ")) << result.err;
@@ -254,12 +259,16 @@ TEST_P(CliUsageErrorTest, OneLineOfUsageAndStatusTwo) {
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CliUsageErrorTest,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--format", "xml", "kw"},
-                      std::vector<std::string>{"--bogus", "kw"}, std::vector<std::string>{"--page"},
-                      // Blank once trimmed: the run does nothing.
-                      std::vector<std::string>{" ", "\t"}, std::vector<std::string>{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Arguments, CliUsageErrorTest,
+                         ::testing::Values(UsageErrorCase{"NoArguments", {}},
+                                           UsageErrorCase{"UnknownFormat",
+                                                          {"--format", "xml", "kw"}},
+                                           UsageErrorCase{"UnknownOption", {"--bogus", "kw"}},
+                                           UsageErrorCase{"PageWithoutPath", {"--page"}},
+                                           // Blank once trimmed: the run does nothing.
+                                           UsageErrorCase{"BlankWords", {" ", "\t"}},
+                                           UsageErrorCase{"EmptyWords", {"", ""}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace jichuan
