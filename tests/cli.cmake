@@ -15,6 +15,18 @@ add_dependencies(cli_end_to_end_test jichuan-search)
 target_compile_definitions(cli_end_to_end_test PRIVATE
   JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
 
+# The built program's request head, as a loopback peer of Boost.Asio receives it.
+find_package(Boost 1.74 REQUIRED)
+find_package(Threads REQUIRED)
+set(capture_libs jichuan_program_run Boost::headers Threads::Threads)
+if(WIN32)
+  list(APPEND capture_libs ws2_32 mswsock)
+endif()
+jichuan_test(cli_request_capture_test SOURCES cli_request_capture_test.cpp LIBS ${capture_libs})
+add_dependencies(cli_request_capture_test jichuan-search)
+target_compile_definitions(cli_request_capture_test PRIVATE
+  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+
 # jichuan-search's fetch against nginx; https with an authority made by openssl.
 if(JICHUAN_WITH_TLS)
   add_library(jichuan_test_certificates STATIC test_certificates.cpp)
