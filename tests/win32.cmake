@@ -21,11 +21,11 @@ function(jichuan_window_test name)
   if(CMAKE_CROSSCOMPILING)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-window-run")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES FIXTURES_REQUIRED emulator
                                     ENVIRONMENT "JICHUAN_NGINX_SPOOL=${nginx_spool}")
   else()
-    gtest_discover_tests(${name})
+    gtest_discover_tests(${name} NO_PRETTY_VALUES)
   endif()
 endfunction()
 
