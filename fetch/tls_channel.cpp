@@ -1,12 +1,9 @@
 #include "fetch/tls_channel.h"
 
-#include <netdb.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
-#include <sys/socket.h>
 
-#include <cerrno>
 #include <optional>
 
 #include <boost/asio/error.hpp>
@@ -16,6 +13,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include "fetch/address_lookup.h"
 #include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
@@ -28,32 +26,8 @@ namespace ssl = boost::asio::ssl;
 using asio::ip::tcp;
 using Clock = TlsChannel::Clock;
 
-constexpr int kNoAddress = 11004;
-
 [[noreturn]] void ThrowSocketFailure(const boost::system::error_code& error) {
   throw SocketFailure(WindowsSocketCode(error).value_or(error.value()));
-}
-
-// The first IPv4 address of `host`; the resolver is bounded by the system only.
-asio::ip::address_v4 ResolveFirstAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  const asio::ip::address_v4 dotted = asio::ip::make_address_v4(host, not_dotted);
-  if (!not_dotted) return dotted;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* answers = nullptr;
-  const int error = getaddrinfo(host.c_str(), nullptr, &hints, &answers);
-  const int errno_value = errno;
-  if (error != 0 || answers == nullptr) {
-    if (answers != nullptr) freeaddrinfo(answers);
-    const int code = error == 0 ? kNoAddress : error;
-    throw SocketFailure(WindowsResolverCode(code, errno_value).value_or(code));
-  }
-  const auto* first = reinterpret_cast<const sockaddr_in*>(answers->ai_addr);
-  const asio::ip::address_v4 address(ntohl(first->sin_addr.s_addr));
-  freeaddrinfo(answers);
-  return address;
 }
 
 bool IsDottedAddress(const std::string& host) {
@@ -146,7 +120,7 @@ TlsChannel::~TlsChannel() {
 void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_point deadline) {
   State& s = *state_;
   s.host = host;
-  const asio::ip::address_v4 address = ResolveFirstAddress(host);
+  const asio::ip::address_v4 address = ResolveFirstAddress(host, deadline);
   s.stream.emplace(s.io, s.context);
   boost::system::error_code error;
   s.stream->next_layer().open(tcp::v4(), error);

@@ -1,0 +1,21 @@
+// The one IPv4 address a fetch connects to, looked up within a deadline.
+#pragma once
+
+#include <string>
+
+#include <boost/asio/ip/address_v4.hpp>
+
+#include "fetch/bounded_wait.h"
+
+namespace jichuan {
+
+// A dotted address as it stands; for a name, the first IPv4 address of the
+// resolver's answer. The resolver runs on a thread of its own, so a lookup
+// that outlives `deadline` is left behind instead of waited for. Throws
+// SocketFailure: the resolver's code as Windows gives it (11001-11004), 10060
+// once the deadline has passed, or the system's code when no thread can be
+// had for the resolver.
+boost::asio::ip::address_v4 ResolveFirstAddress(const std::string& host,
+                                                WaitClock::time_point deadline);
+
+}  // namespace jichuan
