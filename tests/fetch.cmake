@@ -5,12 +5,14 @@ if(WIN32)
   target_link_libraries(jichuan_loopback_port PUBLIC ws2_32)
 endif()
 
-# A scripted loopback peer for replies no real server sends (POSIX sockets).
-if(NOT WIN32)
-  find_package(Threads REQUIRED)
-  add_library(jichuan_scripted_server STATIC scripted_server.cpp)
-  target_include_directories(jichuan_scripted_server PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(jichuan_scripted_server PUBLIC Threads::Threads)
+# A scripted loopback peer for replies no real server sends (Boost.Asio).
+find_package(Boost 1.74 REQUIRED)
+find_package(Threads REQUIRED)
+add_library(jichuan_scripted_server STATIC scripted_server.cpp)
+target_include_directories(jichuan_scripted_server PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(jichuan_scripted_server PUBLIC Boost::headers Threads::Threads)
+if(WIN32)
+  target_link_libraries(jichuan_scripted_server PUBLIC ws2_32 mswsock)
 endif()
 
 foreach(module fetch_failure socket_error_codes integer_text request_head status_line reply_line
@@ -18,11 +20,13 @@ foreach(module fetch_failure socket_error_codes integer_text request_head status
   jichuan_test(${module}_test SOURCES ${module}_test.cpp LIBS jichuan_fetch)
 endforeach()
 
-# Linux only: its peer is the scripted server, and it starves the process of
-# descriptors through rlimits.
+jichuan_test(http_client_test SOURCES http_client_test.cpp
+             LIBS jichuan_fetch jichuan_scripted_server jichuan_loopback_port)
+
+# Linux only: it starves the process of descriptors through rlimits.
 if(NOT WIN32)
-  jichuan_test(http_client_test SOURCES http_client_test.cpp
-               LIBS jichuan_fetch jichuan_scripted_server jichuan_loopback_port)
+  jichuan_test(http_client_descriptors_test SOURCES http_client_descriptors_test.cpp
+               LIBS jichuan_fetch)
 endif()
 
 # A real nginx started on a free loopback port; shared with benchmarks.

@@ -2,13 +2,13 @@
 // the exact request bytes, connection handling and the bounds on waiting.
 #include "fetch/http_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "fetch/fetch_failure.h"
 #include "search/failure.h"
@@ -18,6 +18,8 @@
 namespace jichuan {
 namespace {
 
+namespace asio = boost::asio;
+using asio::ip::tcp;
 using namespace std::chrono_literals;
 using test_support::LoopbackAddress;
 using test_support::Reply;
@@ -310,24 +312,22 @@ TEST(HttpClientBounds, TrickleEndsAtTheWholeBound) {
 // A listener that never accepts, with its one-entry queue already taken, lets
 // no further connection complete.
 TEST(HttpClientBounds, ConnectEndsAtTheConnectBound) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::vector<int> fillers;
+  asio::io_context io;  // never run: the fillers' connects stay pending
+  tcp::acceptor listener(io, tcp::v4());
+  listener.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
+  listener.listen(0);
+  std::vector<tcp::socket> fillers;
+  fillers.reserve(4);  // a socket with a connect pending must not move
   for (int i = 0; i < 4; ++i) {
-    fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-    connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), length);
+    fillers.emplace_back(io).async_connect(listener.local_endpoint(),
+                                           [](const boost::system::error_code&) {});
   }
   HttpClient client;
   client.Bounds().connect = 300ms;
-  ExpectSocketFailure(client, LoopbackAddress(ntohs(address.sin_port), "/"), 10060);
-  for (int fd : fillers) close(fd);
-  close(listener);
+  const auto start = std::chrono::steady_clock::now();
+  ExpectSocketFailure(client, LoopbackAddress(listener.local_endpoint().port(), "/"), 10060);
+  // Well before the read bounds, which end a connection that got through.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 TEST(HttpClientConnection, RefusedOnAClosedPort) {
@@ -339,49 +339,6 @@ TEST(HttpClientConnection, RefusedOnAClosedPort) {
     EXPECT_EQ(failure.Message(), ByteText("Socket Error # 10061\r\nConnection refused."));
   }
 }
-
-// With the descriptors used up, either the connection's event machinery
-// (none left) or the socket itself (three left, taken by the event
-// machinery) cannot be made.
-struct SpareDescriptors {
-  const char* name;
-  int spare;
-};
-
-class HttpClientNoDescriptors : public ::testing::TestWithParam<SpareDescriptors> {};
-
-// Runs in a child: exit code 0 when the fetch fails with "Cannot allocate socket.".
-[[noreturn]] void FetchWithDescriptorsToSpare(int spare) {
-  const rlimit few{256, 256};
-  setrlimit(RLIMIT_NOFILE, &few);
-  std::vector<int> taken;
-  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
-  for (int i = 0; i < spare && !taken.empty(); ++i) {
-    close(taken.back());
-    taken.pop_back();
-  }
-  HttpClient client;
-  try {
-    client.FetchPage("http://127.0.0.1:1/");
-  } catch (const SocketFailure& failure) {
-    std::exit(failure.Message() == ByteText("Cannot allocate socket.") ? 0 : 1);
-  }
-  std::exit(2);
-}
-
-TEST_P(HttpClientNoDescriptors, CannotAllocateSocket) {
-#ifdef JICHUAN_SANITIZED
-  // The sanitizers' runtime opens descriptors of its own to check memory, and
-  // reports false faults when there are none to be had.
-  GTEST_SKIP() << "not meaningful under the sanitizers";
-#endif
-  EXPECT_EXIT(FetchWithDescriptorsToSpare(GetParam().spare), ::testing::ExitedWithCode(0), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Spare, HttpClientNoDescriptors,
-                         ::testing::Values(SpareDescriptors{"NoneForTheEventMachinery", 0},
-                                           SpareDescriptors{"NoneLeftForTheSocket", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClientConnection, HostNameIsResolved) {
   ScriptedServer server({Reply("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx")});

@@ -1,42 +1,37 @@
 #include "tests/scripted_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <stdexcept>
+#include <array>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 
 namespace jichuan::test_support {
 
-struct ScriptedServer::Connection {
-  int fd = -1;
-  std::string received;
-  bool client_closed = false;
-  std::thread worker;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+
+struct ScriptedServer::Network {
+  asio::io_context io;
+  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0)};
 };
 
-namespace {
+// Everything but `received` and `client_closed` is touched by the runner only.
+struct ScriptedServer::Connection {
+  Connection(tcp::socket accepted, ScriptedReply script)
+      : socket(std::move(accepted)), pause(socket.get_executor()), reply(std::move(script)) {}
 
-constexpr int kPollMs = 20;
-
-// Waits up to one poll period for `fd` to become readable.
-bool Readable(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  return poll(&entry, 1, kPollMs) > 0;
-}
-
-void SendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;  // the client is gone; the test judges what it saw
-    sent += static_cast<std::size_t>(n);
-  }
-}
-
-}  // namespace
+  tcp::socket socket;
+  asio::steady_timer pause;
+  ScriptedReply reply;
+  std::array<char, 4096> buffer;
+  std::size_t next_piece = 0;
+  bool sending = false;
+  std::string received;
+  bool client_closed = false;
+};
 
 ScriptedReply Reply(std::string bytes, bool close_after) {
   ScriptedReply reply;
@@ -45,95 +40,96 @@ ScriptedReply Reply(std::string bytes, bool close_after) {
   return reply;
 }
 
-ScriptedServer::ScriptedServer(std::vector<ScriptedReply> replies) : replies_(std::move(replies)) {
-  listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      listen(listen_fd_, 16) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("scripted server: cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { AcceptLoop(); });
+ScriptedServer::ScriptedServer(std::vector<ScriptedReply> replies)
+    : replies_(std::move(replies)),
+      network_(std::make_unique<Network>()),
+      port_(network_->acceptor.local_endpoint().port()) {
+  Accept();
+  runner_ = std::thread([this] { network_->io.run(); });
 }
 
 ScriptedServer::~ScriptedServer() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  acceptor_.join();
-  for (auto& connection : connections_) {
-    connection->worker.join();
-    close(connection->fd);
-  }
-  close(listen_fd_);
+  // Stopped, the context runs no further handler, so the connections can be
+  // closed from here; the context then drops what is still pending.
+  network_->io.stop();
+  runner_.join();
+  connections_.clear();
+  network_.reset();
 }
 
 std::string ScriptedServer::Address(const std::string& rest) const {
   return "http://127.0.0.1:" + std::to_string(port_) + rest;
 }
 
-void ScriptedServer::AcceptLoop() {
-  while (true) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) return;
+void ScriptedServer::Accept() {
+  network_->acceptor.async_accept([this](const error_code& error, tcp::socket socket) {
+    if (!error) {
+      std::unique_lock lock(mutex_);
+      const std::size_t index = connections_.size();
+      // Beyond the script: nothing to send, and the sending side closed at once.
+      ScriptedReply reply =
+          index < replies_.size() ? replies_[index] : ScriptedReply{{}, {}, false};
+      Connection& connection = *connections_.emplace_back(
+          std::make_unique<Connection>(std::move(socket), std::move(reply)));
+      changed_.notify_all();
+      lock.unlock();
+      Serve(connection);
     }
-    if (!Readable(listen_fd_)) continue;
-    const int fd = accept(listen_fd_, nullptr, nullptr);
-    if (fd < 0) continue;
-    std::lock_guard lock(mutex_);
-    const std::size_t index = connections_.size();
-    auto& connection = *connections_.emplace_back(std::make_unique<Connection>());
-    connection.fd = fd;
-    const ScriptedReply reply =
-        index < replies_.size() ? replies_[index] : ScriptedReply{{}, {}, false, true};
-    connection.worker = std::thread([this, &connection, reply] { Serve(connection, reply); });
-    changed_.notify_all();
+    if (error != asio::error::operation_aborted) Accept();
+  });
+}
+
+void ScriptedServer::Serve(Connection& connection) {
+  Read(connection);
+  if (!connection.reply.wait_for_request) {
+    connection.sending = true;
+    SendPiece(connection);
   }
 }
 
-void ScriptedServer::Serve(Connection& connection, const ScriptedReply& reply) {
-  // Reads what is there; false once the client closed or the server stops.
-  const auto receive = [&]() {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_ || connection.client_closed) return false;
-    }
-    if (!Readable(connection.fd)) return true;
-    char bytes[4096];
-    const ssize_t n = recv(connection.fd, bytes, sizeof bytes, 0);
-    std::lock_guard lock(mutex_);
-    if (n <= 0) {
-      connection.client_closed = true;
-      changed_.notify_all();
-      return false;
-    }
-    connection.received.append(bytes, static_cast<std::size_t>(n));
-    return true;
-  };
-  const auto has_head = [&]() {
-    std::lock_guard lock(mutex_);
-    return connection.received.find("\r\n\r\n") != std::string::npos;
-  };
+// Reads until the client closes, all along, so that a close is seen while the
+// reply is still being sent too.
+void ScriptedServer::Read(Connection& connection) {
+  connection.socket.async_read_some(
+      asio::buffer(connection.buffer), [this, &connection](const error_code& error, std::size_t n) {
+        bool request_done;
+        {
+          std::lock_guard lock(mutex_);
+          if (error) {
+            connection.client_closed = true;
+            changed_.notify_all();
+          } else {
+            connection.received.append(connection.buffer.data(), n);
+          }
+          request_done = error || connection.received.find("\r\n\r\n") != std::string::npos;
+        }
+        if (request_done && !connection.sending) {
+          connection.sending = true;
+          SendPiece(connection);
+        }
+        if (!error) Read(connection);
+      });
+}
 
-  while (reply.wait_for_request && !has_head() && receive()) {
+void ScriptedServer::SendPiece(Connection& connection) {
+  if (connection.next_piece == connection.reply.pieces.size()) {
+    error_code ignored;
+    if (connection.reply.close_after)
+      connection.socket.shutdown(tcp::socket::shutdown_send, ignored);
+    return;
   }
-  const auto stopping = [&]() {
-    std::lock_guard lock(mutex_);
-    return stopping_;
-  };
-  for (std::size_t i = 0; i < reply.pieces.size() && !stopping(); ++i) {
-    if (i > 0) std::this_thread::sleep_for(reply.pause);
-    SendAll(connection.fd, reply.pieces[i]);
-  }
-  if (reply.close_after) shutdown(connection.fd, SHUT_WR);
-  while (receive()) {
-  }
+  const std::string& piece = connection.reply.pieces[connection.next_piece];
+  asio::async_write(connection.socket, asio::buffer(piece),
+                    [this, &connection](const error_code& error, std::size_t) {
+                      if (error) return;  // the client is gone; the test judges what it saw
+                      if (++connection.next_piece == connection.reply.pieces.size()) {
+                        SendPiece(connection);
+                        return;
+                      }
+                      connection.pause.expires_after(connection.reply.pause);
+                      connection.pause.async_wait(
+                          [this, &connection](const error_code&) { SendPiece(connection); });
+                    });
 }
 
 int ScriptedServer::ConnectionCount() const {
@@ -150,7 +146,8 @@ std::string ScriptedServer::Received(int index) const {
 bool ScriptedServer::WaitClientClosed(int index, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] {
-    return index < static_cast<int>(connections_.size()) && connections_[index]->client_closed;
+    return index >= 0 && index < static_cast<int>(connections_.size()) &&
+           connections_[index]->client_closed;
   });
 }
 
