@@ -6,8 +6,14 @@
 
 #include "cli/program_streams.h"
 #include "cli/search_command.h"
+#ifdef JICHUAN_TLS_HANDOFF
+#include "cli/tls_handoff.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef JICHUAN_TLS_HANDOFF
+  jichuan::HandOverRunsNeedingTls(argc, argv);
+#endif
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> words = jichuan::ProgramArguments(argc, argv);
   const std::vector<std::string_view> args(words.begin(), words.end());

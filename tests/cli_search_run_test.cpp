@@ -311,5 +311,19 @@ TEST_F(CliHttpsTest, UnknownAuthorityIsAFailureNamingTheReason) {
       << result.err;
 }
 
+// jichuan-search itself has no TLS: an https run succeeds above only because
+// it is handed to jichuan-search-tls in the same folder.
+TEST_F(CliHttpsTest, WithoutItsTlsProgramBesideHttpsIsRefused) {
+  fs::create_directories(dir_ / "alone");
+  const fs::path alone = dir_ / "alone" / "jichuan-search";
+  fs::copy_file(JICHUAN_SEARCH_BINARY, alone);
+  const ProcessResult result =
+      RunIn(dir_, alone,
+            {"--engine", Engine(), "--cacert", certificates_->AuthorityFile().string(), "kw"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "This build has no TLS: " + Engine() + "kw cannot be asked.\n");
+}
+
 }  // namespace
 }  // namespace jichuan

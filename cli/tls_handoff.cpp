@@ -1,0 +1,39 @@
+#include "cli/tls_handoff.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "fetch/web_client.h"
+
+namespace jichuan {
+
+bool RunMayNeedTls(const CliOptions& options) {
+  if (options.help || options.page_path) return false;
+  return options.resolve ||
+         (options.engine_prefix && IsSecureAddress(ByteText(*options.engine_prefix)));
+}
+
+std::string TlsProgramBeside(const std::string& own_path) {
+  return (std::filesystem::path(own_path).parent_path() / kTlsProgramName).string();
+}
+
+void HandOverRunsNeedingTls(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  try {
+    if (!RunMayNeedTls(ParseCliOptions(args))) return;
+  } catch (const UsageFailure&) {
+    return;
+  }
+  // The program's own file, not the name it was started by, which may be a
+  // link elsewhere or a bare name found on PATH.
+  std::error_code error;
+  const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  const std::string tls_program = TlsProgramBeside(own.string());
+  execv(tls_program.c_str(), argv);
+}
+
+}  // namespace jichuan
