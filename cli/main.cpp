@@ -11,13 +11,16 @@
 #endif
 
 int main(int argc, char** argv) {
-#ifdef JICHUAN_TLS_HANDOFF
-  jichuan::HandOverRunsNeedingTls(argc, argv);
-#endif
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> words = jichuan::ProgramArguments(argc, argv);
   const std::vector<std::string_view> args(words.begin(), words.end());
+  jichuan::BeforeLiveSearch before_live_search;
+#ifdef JICHUAN_TLS_HANDOFF
+  before_live_search = [argv](const jichuan::CliOptions& options) {
+    jichuan::HandOverRunsNeedingTls(options, argv);
+  };
+#endif
   jichuan::StandardStreams streams;
   return jichuan::RunSearchCommand(args, std::cin, streams.Out(), streams.Err(),
-                                   streams.ErrIsTerminal());
+                                   streams.ErrIsTerminal(), before_live_search);
 }

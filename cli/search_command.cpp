@@ -71,10 +71,13 @@ int ShowFailure(const Failure& failure, std::ostream& err) {
 }
 
 int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-        std::ostream& err, bool err_is_terminal) {
+        std::ostream& err, bool err_is_terminal, const BeforeLiveSearch& before_live_search) {
   CliOptions options = ParseCliOptions(args);
   if (options.help) return Write(out, HelpText()) ? 0 : 1;
-  if (!options.page_path) return RunLiveSearch(options, in, out, err, err_is_terminal);
+  if (!options.page_path) {
+    if (before_live_search) before_live_search(options);
+    return RunLiveSearch(options, in, out, err, err_is_terminal);
+  }
   std::vector<ResultRow> rows = ScanPageRows(*options.page_path, in);
   if (Write(out, FormatRows(rows, options.format, options.encoding))) return 0;
   throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
@@ -83,9 +86,10 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
 }  // namespace
 
 int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                     std::ostream& err, bool err_is_terminal) {
+                     std::ostream& err, bool err_is_terminal,
+                     const BeforeLiveSearch& before_live_search) {
   try {
-    return Run(args, in, out, err, err_is_terminal);
+    return Run(args, in, out, err, err_is_terminal, before_live_search);
   } catch (const UsageFailure& failure) {
     return ShowUsageFailure(failure, err);
   } catch (const Failure& failure) {

@@ -1,6 +1,7 @@
 // jichuan-search from its arguments to its exit status.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -17,12 +18,18 @@ namespace jichuan {
 // order, scanned as the window's run scans a fetched body.
 std::vector<ResultRow> ScanPageRows(const std::string& page_path, std::istream& standard_input);
 
+// Called with the options of a search that fetches, before anything is read
+// or fetched.
+using BeforeLiveSearch = std::function<void(const CliOptions& options)>;
+
 // Exit status 0 with the rows on `out`; 1 with the failure's message as the
 // error box shows it (UTF-8) on `err`; 2 with a one-line usage message on
 // `err`; 3 when the engine asked for verification (RunLiveSearch). --help
 // writes the help text to `out` and gives 0. Progress of long runs goes to
-// `err` only when `err_is_terminal`.
+// `err` only when `err_is_terminal`. `before_live_search`, when given, is
+// called once for a run that fetches (not --help, not --page).
 int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                     std::ostream& err, bool err_is_terminal = false);
+                     std::ostream& err, bool err_is_terminal = false,
+                     const BeforeLiveSearch& before_live_search = {});
 
 }  // namespace jichuan

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "fetch/web_client.h"
 
@@ -20,13 +19,8 @@ std::string TlsProgramBeside(const std::string& own_path) {
   return (std::filesystem::path(own_path).parent_path() / kTlsProgramName).string();
 }
 
-void HandOverRunsNeedingTls(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  try {
-    if (!RunMayNeedTls(ParseCliOptions(args))) return;
-  } catch (const UsageFailure&) {
-    return;
-  }
+void HandOverRunsNeedingTls(const CliOptions& options, char** argv) {
+  if (!RunMayNeedTls(options)) return;
   // The program's own file, not the name it was started by, which may be a
   // link elsewhere or a bare name found on PATH.
   std::error_code error;

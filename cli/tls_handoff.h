@@ -29,11 +29,11 @@ bool RunMayNeedTls(const CliOptions& options);
 std::string TlsProgramBeside(const std::string& own_path);
 
 // Replaces this process, its standard streams and environment kept, by the
-// program with TLS beside this one, given the same `argv`, when the words after
-// argv[0] make a run that may ask an https address. Returns when they do not,
-// when they are no command (this program reports the usage failure), or when
-// that program cannot be started: the run then goes on here, and its https
-// addresses are refused ("This build has no TLS: ...").
-void HandOverRunsNeedingTls(int argc, char** argv);
+// program with TLS beside this one, given the same `argv`, when `options` (read
+// from argv) make a run that may ask an https address. Call it before anything
+// is read or written. Returns when the run needs no TLS, or when that program
+// cannot be started: the run then goes on here, and its https addresses are
+// refused ("This build has no TLS: ...").
+void HandOverRunsNeedingTls(const CliOptions& options, char** argv);
 
 }  // namespace jichuan
