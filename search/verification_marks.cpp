@@ -25,14 +25,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view TrimmedBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The text between the first "<title>" and the "</title>" after it.
 std::optional<std::string_view> TitleText(std::string_view page) {
   constexpr std::string_view kOpen = "<title>";
@@ -63,7 +55,7 @@ std::optional<VerificationMark> FindVerificationRedirect(const ByteText& locatio
 std::optional<VerificationMark> FindVerificationPage(std::string_view utf8_body) {
   if (utf8_body.find("<h3 ") != std::string_view::npos) return std::nullopt;
   const std::optional<std::string_view> title = TitleText(utf8_body);
-  if (title && TrimmedBlanks(*title) == kVerificationTitle) {
+  if (title && TrimBlanks(ByteText(*title)).View() == kVerificationTitle) {
     return VerificationMark{"page title", ByteText(Utf8ToGbk(kVerificationTitle))};
   }
   for (std::string_view marker : kPageMarkers) {
