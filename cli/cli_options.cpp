@@ -79,18 +79,8 @@ OutputEncoding ParseEncoding(std::string_view value) {
   Refuse("--encoding takes utf-8 or gbk, not \"" + std::string(value) + "\"");
 }
 
-std::chrono::milliseconds ParseTimeout(std::string_view value) {
-  double seconds = 0;
-  const char* end = value.data() + value.size();
-  auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
-  if (value.empty() || error != std::errc() || stop != end || !(seconds > 0) ||
-      seconds > kMaxTimeoutSeconds) {
-    Refuse("--timeout takes a number of seconds above 0 and up to 86400, not \"" +
-           std::string(value) + "\"");
-  }
-  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
-}
-
+// A number of seconds in fixed notation (no "+", no exponent, no unit), or
+// nothing.
 std::optional<double> ReadSeconds(std::string_view value) {
   double seconds = 0;
   const char* end = value.data() + value.size();
@@ -99,13 +89,27 @@ std::optional<double> ReadSeconds(std::string_view value) {
   return seconds;
 }
 
+// Rounded up, so that a short wait never becomes none.
+std::chrono::milliseconds Milliseconds(double seconds) {
+  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
+}
+
+std::chrono::milliseconds ParseTimeout(std::string_view value) {
+  const std::optional<double> seconds = ReadSeconds(value);
+  if (!seconds || !(*seconds > 0) || *seconds > kMaxTimeoutSeconds) {
+    Refuse("--timeout takes a number of seconds above 0 and up to 86400, not \"" +
+           std::string(value) + "\"");
+  }
+  return Milliseconds(*seconds);
+}
+
 std::chrono::milliseconds ParseDelay(std::string_view value) {
   const std::optional<double> seconds = ReadSeconds(value);
   if (!seconds || !(*seconds >= 0) || *seconds > kMaxDelaySeconds) {
     Refuse("--delay takes a number of seconds from 0 up to 3600, not \"" + std::string(value) +
            "\"");
   }
-  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(*seconds * 1000)));
+  return Milliseconds(*seconds);
 }
 
 int32_t ParsePages(std::string_view value) {
