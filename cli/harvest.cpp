@@ -23,11 +23,11 @@ class PageView : public SearchView {
   }
 
   bool Searched() const { return searched_; }
-  std::vector<std::pair<ByteText, ByteText>>& Rows() { return rows_; }
+  std::vector<ResultRow>& Rows() { return rows_; }
 
  private:
   ByteText keyword_;
-  std::vector<std::pair<ByteText, ByteText>> rows_;
+  std::vector<ResultRow> rows_;
   bool searched_ = false;
 };
 
