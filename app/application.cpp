@@ -1,11 +1,9 @@
 #include "app/application.h"
 
 #include <QIcon>
-#include <new>
 
 #include "app/error_display.h"
 #include "desktop/failure_guard.h"
-#include "search/failure.h"
 
 namespace jichuan {
 

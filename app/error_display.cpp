@@ -69,11 +69,4 @@ ErrorBoxFunction ReplaceErrorBox(ErrorBoxFunction box) {
 
 void ShowErrorText(const ByteText& text) { CurrentErrorBox()(ApplicationTitle(), text); }
 
-void ShowFailure(const Failure& failure) { ShowErrorText(ApplyFullStopRule(failure.Message())); }
-
-void DisplayFailure(const Failure& failure) {
-  if (dynamic_cast<const SilentFailure*>(&failure) != nullptr) return;
-  ShowFailure(failure);
-}
-
 }  // namespace jichuan

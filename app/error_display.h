@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "search/byte_text.h"
-#include "search/failure.h"
 
 namespace jichuan {
 
@@ -18,15 +17,8 @@ using ErrorBoxFunction = std::function<void(const ByteText& caption, const ByteT
 ErrorBoxFunction ReplaceErrorBox(ErrorBoxFunction box);
 
 // One error box captioned with the application title, showing `text` as it
-// stands (already under the full-stop rule): what the failure guards call.
+// stands (already under the full-stop rule): what the failure guards
+// (desktop/failure_guard.h) call.
 void ShowErrorText(const ByteText& text);
-
-// The show step: the failure's message under the full-stop rule, in an error
-// box captioned with the application title.
-void ShowFailure(const Failure& failure);
-
-// What a failure escaping an event handler comes to: nothing for the silent
-// kind, the show step for every other kind.
-void DisplayFailure(const Failure& failure);
 
 }  // namespace jichuan

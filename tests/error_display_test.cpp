@@ -30,6 +30,13 @@ QPushButton* ThrowingButton(QWidget& window, Thrown thrown) {
   return button;
 }
 
+// What a failure escaping an event handler comes to, without a window: the
+// handler guard showing it in the error box.
+template <class Thrown>
+void FailInAHandler(Thrown thrown) {
+  jichuan::RunHandlerGuarded([&thrown] { throw thrown; }, jichuan::ShowErrorText);
+}
+
 }  // namespace
 
 class ErrorDisplayTest : public QObject {
@@ -68,7 +75,7 @@ class ErrorDisplayTest : public QObject {
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, shown);
     ErrorBoxRecorder boxes;
-    jichuan::ShowFailure(Failure(Bytes(message)));
+    FailInAHandler(Failure(Bytes(message)));
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].caption), kTitle);
     QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), shown);
@@ -92,7 +99,7 @@ class ErrorDisplayTest : public QObject {
       seen_plain = box->textFormat() == Qt::PlainText;  // markup in a reply shows as written
       box->button(QMessageBox::Ok)->click();
     });
-    jichuan::ShowFailure(Failure("Socket Error # 10061\r\nConnection <b>refused</b>"));
+    FailInAHandler(Failure("Socket Error # 10061\r\nConnection <b>refused</b>"));
     QCOMPARE(seen_caption, kTitle);
     QCOMPARE(seen_text, QStringLiteral("Socket Error # 10061\nConnection <b>refused</b>."));
     QCOMPARE(seen_icon, QMessageBox::Critical);
@@ -116,7 +123,7 @@ class ErrorDisplayTest : public QObject {
       seen_width = box->width();
       box->button(QMessageBox::Ok)->click();
     });
-    jichuan::ShowFailure(Failure(Bytes(message)));
+    FailInAHandler(Failure(Bytes(message)));
     // A title bar draws the caption, often in bold, beside the window icon and
     // three buttons (minimise, maximise, close), each at least 24 pixels wide.
     QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
@@ -129,7 +136,7 @@ class ErrorDisplayTest : public QObject {
 
   void SilentKindShowsNothing() {
     ErrorBoxRecorder boxes;
-    jichuan::DisplayFailure(jichuan::SilentFailure());
+    FailInAHandler(jichuan::SilentFailure());
     QVERIFY(boxes.Boxes().empty());
   }
 

@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/error_display.h"
 #include "search/byte_text.h"
+#include "search/failure.h"
 
 namespace {
 
