@@ -7,6 +7,8 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "desktop/form_layout.h"
+
 namespace jichuan {
 
 ResultList::ResultList(QWidget* parent) : QTableView(parent) {

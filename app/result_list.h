@@ -1,12 +1,14 @@
 // The result list: a read-only report of (title, URL) rows under a two-column
-// header, whole-row single selection, grid lines, no sorting.
+// header, whole-row single selection, grid lines, no sorting. The "标题" column
+// starts kTitleColumnWidth wide (desktop/form_layout.h); the user may drag its
+// divider in the header. The "URL" column always takes the rest of the list's
+// client width, following every resize of the list and of the title column.
 #pragma once
 
 #include <QTableView>
 #include <optional>
 
 #include "app/result_model.h"
-#include "desktop/form_layout.h"
 
 namespace jichuan {
 
@@ -14,11 +16,6 @@ class ResultList : public QTableView {
   Q_OBJECT
 
  public:
-  // Width of the "标题" column at the start; the user may drag its divider in
-  // the header. The "URL" column always takes the rest of the list's client
-  // width, following every resize of the list and of the title column.
-  static constexpr int kTitleColumnWidth = jichuan::kTitleColumnWidth;
-
   explicit ResultList(QWidget* parent);
 
   ResultModel& Rows() { return model_; }
