@@ -185,6 +185,19 @@ bool NginxServer::TryStart(const std::string& server_directives) {
   return false;
 }
 
+bool NginxServer::WaitAccepting() {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (Exited()) {  // bad config or port taken
+      pid_ = -1;
+      return false;
+    }
+    if (LoopbackAccepts(port_)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 #ifndef _WIN32
 
 bool NginxServer::Launch(const std::filesystem::path& config_path) {
@@ -193,18 +206,9 @@ bool NginxServer::Launch(const std::filesystem::path& config_path) {
   return pid_ > 0;
 }
 
-bool NginxServer::WaitAccepting() {
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < give_up) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it exited: bad config or port taken
-      pid_ = -1;
-      return false;
-    }
-    if (LoopbackAccepts(port_)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+bool NginxServer::Exited() {
+  int status = 0;
+  return waitpid(pid_, &status, WNOHANG) == pid_;
 }
 
 void NginxServer::Stop() {
@@ -234,18 +238,7 @@ bool NginxServer::Launch(const std::filesystem::path& /*config_path*/) {
   return true;
 }
 
-bool NginxServer::WaitAccepting() {
-  const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < give_up) {
-    if (Exists(dir_ / "exited")) {  // it exited: bad config or port taken
-      pid_ = -1;
-      return false;
-    }
-    if (LoopbackAccepts(port_)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
+bool NginxServer::Exited() { return Exists(dir_ / "exited"); }
 
 void NginxServer::Stop() {
   if (pid_ <= 0) return;

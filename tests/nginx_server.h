@@ -48,6 +48,8 @@ class NginxServer {
   static std::filesystem::path MakeFolder();
   bool TryStart(const std::string& server_directives);
   bool Launch(const std::filesystem::path& config_path);
+  // True once the launched nginx has ended on its own (on Linux, reaps it).
+  bool Exited();
   bool WaitAccepting();
   void Stop();
   std::string ErrorLog() const;
