@@ -24,8 +24,6 @@ namespace {
 
 namespace asio = boost::asio;
 
-constexpr int kTimedOut = 10060;
-
 // One name lookup, shared between the waiting fetch and the thread that asks
 // the resolver, so a fetch that gives up never waits for a slow resolver.
 struct Lookup {
@@ -67,12 +65,12 @@ asio::ip::address_v4 ResolveFirstAddress(const std::string& host, WaitClock::tim
   try {
     std::thread([lookup, host] { AskResolver(lookup, host); }).detach();
   } catch (const std::system_error& error) {  // no thread to spare for the resolver
-    const boost::system::error_code code(error.code().value(), boost::system::system_category());
-    throw SocketFailure(WindowsSocketCode(code).value_or(code.value()));
+    throw SocketFailure(SocketFailureCode(
+        boost::system::error_code(error.code().value(), boost::system::system_category())));
   }
   std::unique_lock lock(lookup->mutex);
   if (!lookup->answered.wait_until(lock, deadline, [&] { return lookup->done; })) {
-    throw SocketFailure(kTimedOut);
+    throw SocketFailure(kTimedOutCode);
   }
   if (lookup->address) return *lookup->address;
   const int no_address = 11004;

@@ -15,6 +15,9 @@ namespace jichuan {
 
 using WaitClock = std::chrono::steady_clock;
 
+// The Windows socket code of a passed deadline: "Connection timed out."
+constexpr int kTimedOutCode = 10060;
+
 // The deadline of the next wait: `idle` from now, but never past
 // `whole_deadline`. Large bounds never overflow the clock.
 inline WaitClock::time_point NextWaitDeadline(WaitClock::duration idle,
@@ -35,7 +38,6 @@ boost::system::error_code RunUntilDeadline(boost::asio::io_context& io,
                                            WaitClock::time_point deadline, StartOperation start,
                                            CloseSocket close_socket,
                                            std::size_t* transferred = nullptr) {
-  constexpr int kTimedOut = 10060;
   std::optional<boost::system::error_code> result;
   start([&result, transferred](const boost::system::error_code& error, std::size_t count = 0) {
     result = error;
@@ -47,7 +49,7 @@ boost::system::error_code RunUntilDeadline(boost::asio::io_context& io,
   close_socket();
   io.restart();
   io.run();
-  throw SocketFailure(kTimedOut);
+  throw SocketFailure(kTimedOutCode);
 }
 
 }  // namespace jichuan

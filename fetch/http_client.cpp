@@ -66,7 +66,7 @@ ByteText HttpClient::FetchPage(const ByteText& address) {
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryFailure();
   } catch (const boost::system::system_error& error) {
-    throw SocketFailure(WindowsSocketCode(error.code()).value_or(error.code().value()));
+    throw SocketFailure(SocketFailureCode(error.code()));
   }
 }
 

@@ -1,10 +1,6 @@
 #include "fetch/socket_channel.h"
 
-#include <optional>
-
-#include <boost/asio/connect.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
 #include "fetch/address_lookup.h"
@@ -18,11 +14,6 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using Clock = SocketChannel::Clock;
-
-[[noreturn]] void ThrowSocketFailure(const boost::system::error_code& error) {
-  // An error without a Windows counterpart keeps the system's own number.
-  throw SocketFailure(WindowsSocketCode(error).value_or(error.value()));
-}
 
 }  // namespace
 
@@ -40,13 +31,13 @@ void SocketChannel::Connect(const std::string& host, uint16_t port, Clock::time_
   if (error) throw SocketFailure::CannotAllocate();
   socket_.bind(tcp::endpoint(asio::ip::address_v4::any(), 0), error);
   if (error == asio::error::address_in_use) throw SocketFailure::AddressInUse();
-  if (error) ThrowSocketFailure(error);
+  if (error) throw SocketFailure(SocketFailureCode(error));
 
   const tcp::endpoint endpoint(address, port);
   error = RunUntil(
       deadline, [&](auto done) { socket_.async_connect(endpoint, [done](auto e) { done(e, 0); }); },
       nullptr);
-  if (error) ThrowSocketFailure(error);
+  if (error) throw SocketFailure(SocketFailureCode(error));
 }
 
 void SocketChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
@@ -62,7 +53,7 @@ void SocketChannel::WriteAll(std::string_view bytes) {
         asio::async_write(socket_, asio::buffer(bytes.data(), bytes.size()), done);
       },
       &written);
-  if (error) ThrowSocketFailure(error);
+  if (error) throw SocketFailure(SocketFailureCode(error));
 }
 
 std::size_t SocketChannel::ReadSome(char* into, std::size_t size) {
@@ -71,7 +62,7 @@ std::size_t SocketChannel::ReadSome(char* into, std::size_t size) {
       NextWaitDeadline(),
       [&](auto done) { socket_.async_read_some(asio::buffer(into, size), done); }, &received);
   if (error == asio::error::eof) return 0;
-  if (error) ThrowSocketFailure(error);
+  if (error) throw SocketFailure(SocketFailureCode(error));
   return received;
 }
 

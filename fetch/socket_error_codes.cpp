@@ -136,4 +136,8 @@ std::optional<int> WindowsResolverCode(int getaddrinfo_error, int errno_value) {
 
 #endif
 
+int SocketFailureCode(const boost::system::error_code& error) {
+  return WindowsSocketCode(error).value_or(error.value());
+}
+
 }  // namespace jichuan

@@ -22,6 +22,10 @@ std::string_view SocketErrorExplanation(int code);
 // of another kind (end of stream) or without a Windows counterpart (ENOENT).
 std::optional<int> WindowsSocketCode(const boost::system::error_code& error);
 
+// The code a socket failure carries for `error`: its Windows socket code, or
+// the system's own number when it has none (ENOENT stays 2 on Linux).
+int SocketFailureCode(const boost::system::error_code& error);
+
 // The Windows socket code for a non-zero answer of getaddrinfo. On Windows the
 // answer is that code already. Elsewhere (`errno_value` is read for
 // EAI_SYSTEM): a name not found gives 11001, a temporary failure 11002, an

@@ -26,10 +26,6 @@ namespace ssl = boost::asio::ssl;
 using asio::ip::tcp;
 using Clock = TlsChannel::Clock;
 
-[[noreturn]] void ThrowSocketFailure(const boost::system::error_code& error) {
-  throw SocketFailure(WindowsSocketCode(error).value_or(error.value()));
-}
-
 bool IsDottedAddress(const std::string& host) {
   boost::system::error_code not_dotted;
   asio::ip::make_address_v4(host, not_dotted);
@@ -93,7 +89,7 @@ struct TlsChannel::State {
 
   [[noreturn]] void ThrowFailure(const boost::system::error_code& error) {
     if (IsTlsError(error)) ThrowTlsFailure(error);
-    ThrowSocketFailure(error);
+    throw SocketFailure(SocketFailureCode(error));
   }
 };
 
@@ -129,7 +125,7 @@ void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_poi
     s.stream->next_layer().async_connect(tcp::endpoint(address, port),
                                          [done](auto e) mutable { done(e); });
   });
-  if (error) ThrowSocketFailure(error);
+  if (error) throw SocketFailure(SocketFailureCode(error));
 
   s.ExpectHost();
   error = s.RunUntil(deadline, [&](auto done) {

@@ -80,7 +80,7 @@ Reply WebClient::Exchange(const ByteText& address) const {
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryFailure();
   } catch (const boost::system::system_error& error) {
-    throw SocketFailure(WindowsSocketCode(error.code()).value_or(error.code().value()));
+    throw SocketFailure(SocketFailureCode(error.code()));
   }
 }
 

@@ -82,6 +82,14 @@ TEST(SocketCodeMapping, EndOfStreamIsNoSocketError) {
   EXPECT_EQ(WindowsSocketCode(boost::asio::error::eof), std::nullopt);
 }
 
+// What a failure carries: the Windows code where there is one, else the
+// error's own number rather than nothing.
+TEST(SocketFailureCode, WindowsCodeElseTheErrorsOwnNumber) {
+  EXPECT_EQ(SocketFailureCode(boost::asio::error::connection_refused), 10061);
+  const boost::system::error_code end_of_stream = boost::asio::error::eof;
+  EXPECT_EQ(SocketFailureCode(end_of_stream), end_of_stream.value());
+}
+
 TEST(ResolverCodeMapping, GetaddrinfoAnswers) {
   EXPECT_EQ(WindowsResolverCode(EAI_NONAME, 0), 11001);
   EXPECT_EQ(WindowsResolverCode(EAI_AGAIN, 0), 11002);
