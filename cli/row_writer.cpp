@@ -10,18 +10,6 @@ namespace jichuan {
 
 namespace {
 
-// How many bytes of `field` from `at` on belong together in TSV as held in
-// GBK: a GBK trail byte may be 0x5C, which belongs to its character and is no
-// backslash to escape. The system's own stepping (CharacterEnd) would take any
-// byte after a lead byte as its trail; here only a byte GBK allows as a trail
-// (0x40-0xFE but 0x7F) joins its lead, so that a tab, line end or zero byte
-// after a lone lead byte is still escaped and never breaks the line.
-size_t TsvCharacterLength(std::string_view field, size_t at) {
-  if (CharacterEnd(field, at) == at + 1) return 1;
-  const auto trail = static_cast<unsigned char>(field[at + 1]);
-  return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
-}
-
 // Bytes of a field in the output encoding. JSON always asks for UTF-8.
 std::string FieldBytes(const ByteText& field, OutputEncoding encoding) {
   if (encoding == OutputEncoding::kGbk) return field.Bytes();
@@ -46,10 +34,14 @@ std::string_view TsvEscape(char c) {
   }
 }
 
-// UTF-8 never has a backslash inside a character, so there the pairing is off.
+// In GBK a trail byte may be 0x5C, which belongs to its character and is no
+// backslash to escape. Only a well-formed pair is kept whole, so that a tab,
+// line end or zero byte after a lone lead byte is still escaped and never
+// breaks the line. UTF-8 never has a backslash inside a character, so there
+// the pairing is off.
 void AppendTsvField(std::string& out, std::string_view field, bool pair_gbk) {
   for (size_t i = 0; i < field.size(); ++i) {
-    if (pair_gbk && TsvCharacterLength(field, i) == 2) {
+    if (pair_gbk && WellFormedCharacterEnd(field, i) == i + 2) {
       out.append(field.substr(i, 2));
       ++i;
       continue;

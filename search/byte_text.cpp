@@ -48,6 +48,12 @@ size_t CharacterEnd(std::string_view text, size_t offset, const LeadByteSet& lea
   return offset + (pair ? 2 : 1);
 }
 
+size_t WellFormedCharacterEnd(std::string_view text, size_t offset) {
+  if (CharacterEnd(text, offset) == offset + 1) return offset + 1;
+  const auto trail = static_cast<unsigned char>(text[offset + 1]);
+  return offset + (trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1);
+}
+
 namespace {
 
 // Position (0-based) of `needle` in `text` from `from` on, or npos.

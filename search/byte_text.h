@@ -63,8 +63,8 @@ class LeadByteSet {
 };
 
 // The GBK character rules. Every part of the system that looks at characters
-// (the searches, the scan, the error box's full stop, the request head) goes
-// through these three.
+// (the searches, the scan, the error box's full stop, the request head, the
+// CLI's TSV rows, the widening to UTF-16 on Windows) goes through these.
 
 // Is the 1-based `position` of `text` the trail byte of a double-byte character?
 // True when the run of lead bytes standing just before it has odd length. Only
@@ -91,6 +91,13 @@ bool IsTrailByteAt(std::string_view text, size_t offset, size_t floor = 0,
 // not trail bytes by the test above.
 size_t CharacterEnd(std::string_view text, size_t offset,
                     const LeadByteSet& leads = LeadByteSet::Gbk());
+
+// Where the GBK character that starts at the 0-based `offset` ends when only a
+// well-formed pair is one character: a lead byte takes the byte after it along
+// only when GBK allows that byte as a trail (0x40 to 0xFE but 0x7F); else each
+// stands alone. For writers that must see every stray byte:
+// "\x81\x5C" steps 2, "\x81\t" and "\x81\x7F" step 1.
+size_t WellFormedCharacterEnd(std::string_view text, size_t offset);
 
 // Position of the first byte-exact occurrence of `needle` in `text`, or 0.
 // 0 when either is empty or the needle is longer. Zero bytes are ordinary here.

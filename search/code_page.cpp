@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "search/byte_text.h"
 #else
 #include <iconv.h>
 #endif
@@ -329,7 +331,7 @@ std::u16string WidenGbkToUtf16(std::string_view gbk) {
     // Try a two-byte character first, then one byte; what converts neither
     // way is one U+FFFD.
     wchar_t unit = 0;
-    const int width = (at + 1 < gbk.size() && IsDBCSLeadByteEx(936, gbk[at])) ? 2 : 1;
+    const int width = static_cast<int>(CharacterEnd(gbk, at) - at);
     const int made =
         MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data() + at, width, &unit, 1);
     units.push_back(made == 1 ? static_cast<char16_t>(unit) : kReplacement);

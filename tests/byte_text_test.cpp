@@ -132,6 +132,35 @@ TEST(TrailByteTest, SteppingAndWalkingBackAgreeOnTextsRichInLeadBytes) {
   EXPECT_EQ(CharacterEnd("\x81", 0), 1u);  // a lead byte at the end stands alone
 }
 
+// A lead byte keeps the byte after it only when GBK allows that byte as a
+// trail: the edges of the trail range, and the bytes a writer must still see.
+struct WellFormedCase {
+  const char* name;
+  std::string text;
+  size_t offset;
+  size_t end;
+};
+
+class WellFormedCharacterEndTest : public testing::TestWithParam<WellFormedCase> {};
+
+TEST_P(WellFormedCharacterEndTest, PairsOnlyAllowedTrails) {
+  const WellFormedCase& c = GetParam();
+  EXPECT_EQ(WellFormedCharacterEnd(c.text, c.offset), c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterLeadByte, WellFormedCharacterEndTest,
+                         testing::Values(WellFormedCase{"LowestTrail", "\x81\x40", 0, 2},
+                                         WellFormedCase{"BackslashTrail", "\xD5\x5C", 0, 2},
+                                         WellFormedCase{"HighestTrail", "\xFE\xFE", 0, 2},
+                                         WellFormedCase{"BelowTheTrails", "\x81\x3F", 0, 1},
+                                         WellFormedCase{"Delete", "\x81\x7F", 0, 1},
+                                         WellFormedCase{"ByteFF", "\x81\xFF", 0, 1},
+                                         WellFormedCase{"Tab", "\x81\t", 0, 1},
+                                         WellFormedCase{"ZeroByte", "\x81\0"s, 0, 1},
+                                         WellFormedCase{"LeadAtTheEnd", "a\x81", 1, 2},
+                                         WellFormedCase{"NoLead", "a\x5C", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LeadByteSetTest, GbkHoldsExactly0x81To0xFE) {
   for (int b = 0; b < 256; ++b) {
     EXPECT_EQ(LeadByteSet::Gbk().Contains(static_cast<unsigned char>(b)), b >= 0x81 && b <= 0xFE)
