@@ -8,6 +8,9 @@
 #include <cstdlib>
 #endif
 
+#include <fstream>
+#include <sstream>
+
 #include "search/code_page.h"
 
 namespace jichuan::test_support {
@@ -99,5 +102,22 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
 }
 
 #endif
+
+ProcessResult RunIn(const std::filesystem::path& scratch, const std::filesystem::path& program,
+                    const std::vector<std::string>& args, const std::string& input) {
+  std::ofstream(scratch / "in", std::ios::binary) << input;
+  ProcessResult result;
+  result.status = RunProgram(program, args, scratch / "in", scratch / "out", scratch / "err");
+  result.out = ReadWholeFile(scratch / "out");
+  result.err = ReadWholeFile(scratch / "err");
+  return result;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return std::move(bytes).str();
+}
 
 }  // namespace jichuan::test_support

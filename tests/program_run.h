@@ -1,5 +1,6 @@
 // Runs a built program as a script would: its words, standard input from a
-// file, standard output and error into files, and its exit status.
+// file, standard output and error into files, and its exit status; and the
+// same with the files kept in a scratch folder and read back.
 #pragma once
 
 #include <filesystem>
@@ -14,5 +15,22 @@ namespace jichuan::test_support {
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& input, const std::filesystem::path& output,
                const std::filesystem::path& error);
+
+// What a finished run gave: its exit status (as RunProgram gives it) and the
+// bytes it wrote to standard output and standard error.
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` through the files "in" (holding `input`), "out"
+// and "err" of the existing folder `scratch`, which keeps them afterwards.
+// Example: RunIn(dir, "/bin/cat", {}, "a\n") gives {0, "a\n", ""}.
+ProcessResult RunIn(const std::filesystem::path& scratch, const std::filesystem::path& program,
+                    const std::vector<std::string>& args, const std::string& input = "");
+
+// Every byte of the file at `path`; empty when it cannot be opened.
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace jichuan::test_support
