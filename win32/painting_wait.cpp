@@ -1,9 +1,9 @@
 #include "win32/painting_wait.h"
 
-#include <exception>
+#include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
+
+#include "desktop/own_thread.h"
 
 namespace jichuan::win32 {
 namespace {
@@ -59,40 +59,25 @@ class DisabledWhileWaiting {
 bool IsWaiting() { return waits_under_way > 0; }
 
 ByteText RunWhileWindowsPaint(HWND window, const std::function<ByteText()>& work) {
-  ByteText result;
-  std::exception_ptr failure;
   const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (done == nullptr) return work();
-  int quit_code = 0;
-  bool quit_seen = false;
+  // Closed once the worker, which sets it, has ended.
+  const std::unique_ptr<void, decltype(&CloseHandle)> closed(done, CloseHandle);
   // Disabled before the work starts, so no input slips in between.
   std::optional<DisabledWhileWaiting> disabled(window);
-  std::thread worker;
-  try {
-    worker = std::thread([&] {
-      try {
-        result = work();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      SetEvent(done);
-    });
-  } catch (const std::system_error&) {
-    CloseHandle(done);
-    return work();
-  }
-  {
-    // Ends when the work is done, or when waiting fails and only the join is left.
-    while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-      DispatchQueued(quit_code, quit_seen);
-    }
-  }
-  disabled.reset();
-  worker.join();  // the worker's writes to result and failure happen before this returns
-  CloseHandle(done);
-  if (quit_seen) PostQuitMessage(quit_code);
-  if (failure) std::rethrow_exception(failure);
-  return result;
+  return RunOnOwnThread(
+      work, [done] { SetEvent(done); },
+      [&] {
+        int quit_code = 0;
+        bool quit_seen = false;
+        // Ends when the work is done, or when waiting fails and only the join is left.
+        while (MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT) ==
+               WAIT_OBJECT_0 + 1) {
+          DispatchQueued(quit_code, quit_seen);
+        }
+        disabled.reset();
+        if (quit_seen) PostQuitMessage(quit_code);
+      });
 }
 
 }  // namespace jichuan::win32
