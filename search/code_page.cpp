@@ -259,16 +259,9 @@ char* NarrowUnits(std::u16string_view units, char* out) {
 
 }  // namespace
 
-void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk) {
-  const size_t start = gbk.size();
-  gbk.resize(start + units.size() * 2);  // a GBK character never takes more than two bytes
-  char* const end = NarrowUnits(units, gbk.data() + start);
-  gbk.resize(static_cast<size_t>(end - gbk.data()));
-}
-
 std::string NarrowUtf16ToGbk(std::u16string_view units) {
-  std::string gbk;
-  AppendNarrowedToGbk(units, gbk);
+  std::string gbk(units.size() * 2, '\0');  // a GBK character never takes more than two bytes
+  gbk.resize(static_cast<size_t>(NarrowUnits(units, gbk.data()) - gbk.data()));
   return gbk;
 }
 

@@ -17,8 +17,6 @@ namespace jichuan {
 // comes first, as in any program of that system: "À" gives GBK's "à"
 // (0xA8 0xA4) there, "?" elsewhere.
 std::string NarrowUtf16ToGbk(std::u16string_view units);
-// The same, appended to `gbk`.
-void AppendNarrowedToGbk(std::u16string_view units, std::string& gbk);
 
 // GBK bytes to UTF-16 units, for display. Each byte that does not start a
 // valid GBK character becomes one U+FFFD; decoding goes on at the next byte.
