@@ -22,7 +22,7 @@ struct HttpClient::Connection {
 
 namespace {
 
-using Clock = SocketChannel::Clock;
+using Clock = ByteChannel::Clock;
 
 Clock::time_point DeadlineAfter(Clock::time_point start, std::chrono::milliseconds bound) {
   if (bound >=
@@ -33,6 +33,17 @@ Clock::time_point DeadlineAfter(Clock::time_point start, std::chrono::millisecon
 }
 
 }  // namespace
+
+Reply ExchangeOver(ByteChannel& channel, const RequestTarget& request, const ByteText& head,
+                   const FetchBounds& bounds) {
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point whole_deadline = DeadlineAfter(start, bounds.whole);
+  channel.Connect(request.host.Bytes(), request.port,
+                  std::min(DeadlineAfter(start, bounds.connect), whole_deadline));
+  channel.SetWaitBounds(bounds.idle_read, whole_deadline);
+  channel.WriteAll(head.View());
+  return ReadReply(channel, ReplyBounds{bounds.max_head_bytes, bounds.max_body_bytes});
+}
 
 // The event machinery of a connection needs descriptors of its own; without
 // them no socket can be created either.
@@ -52,15 +63,8 @@ ByteText HttpClient::FetchPage(const ByteText& address) {
   const ByteText head = BuildRequestHead(request);
   connection_.reset();
   try {
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point whole_deadline = DeadlineAfter(start, bounds_.whole);
     std::unique_ptr<Connection> connection = OpenConnection();
-    SocketChannel& channel = connection->channel;
-    channel.Connect(request.host.Bytes(), request.port,
-                    std::min(DeadlineAfter(start, bounds_.connect), whole_deadline));
-    channel.SetWaitBounds(bounds_.idle_read, whole_deadline);
-    channel.WriteAll(head.View());
-    Reply reply = ReadReply(channel, {bounds_.max_head_bytes, bounds_.max_body_bytes});
+    Reply reply = ExchangeOver(connection->channel, request, head, bounds_);
     if (KeepsConnection(reply)) connection_ = std::move(connection);
     return JudgeReply(std::move(reply));
   } catch (const std::bad_alloc&) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "fetch/byte_channel.h"
 #include "fetch/reply_reader.h"
+#include "fetch/request_head.h"
 #include "search/byte_text.h"
 
 namespace jichuan {
@@ -23,6 +25,13 @@ struct FetchBounds {
   uint64_t max_head_bytes = ReplyBounds().max_head_bytes;
   uint64_t max_body_bytes = ReplyBounds().max_body_bytes;
 };
+
+// One GET over `channel`: connects it to the request's host and port within
+// the connect bound, sends `head` and reads the reply, each wait within the
+// idle bound and all of it within the whole bound. Nothing is judged; the
+// channel is left as the reply left it.
+Reply ExchangeOver(ByteChannel& channel, const RequestTarget& request, const ByteText& head,
+                   const FetchBounds& bounds);
 
 class HttpClient {
  public:

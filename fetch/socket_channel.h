@@ -9,14 +9,12 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include "fetch/reply_reader.h"
+#include "fetch/byte_channel.h"
 
 namespace jichuan {
 
-class SocketChannel : public ByteSource {
+class SocketChannel : public ByteChannel {
  public:
-  using Clock = std::chrono::steady_clock;
-
   SocketChannel();
   ~SocketChannel() override;
   SocketChannel(const SocketChannel&) = delete;
@@ -27,15 +25,10 @@ class SocketChannel : public ByteSource {
   // Throws SocketFailure: the resolver's or the socket's code, 10060 once the
   // deadline has passed, or the code-less texts for a socket that cannot be
   // created or bound.
-  void Connect(const std::string& host, uint16_t port, Clock::time_point deadline);
+  void Connect(const std::string& host, uint16_t port, Clock::time_point deadline) override;
 
-  // Bounds for the waits of WriteAll and ReadSome: each may wait `idle` at
-  // most, and none past `whole_deadline`; a passed bound is SocketFailure 10060.
-  void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline);
-
-  // Sends all of `bytes`.
-  void WriteAll(std::string_view bytes);
-
+  void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) override;
+  void WriteAll(std::string_view bytes) override;
   std::size_t ReadSome(char* into, std::size_t size) override;
 
  private:

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "fetch/reply_reader.h"
+#include "fetch/byte_channel.h"
 #include "search/failure.h"
 
 namespace jichuan {
@@ -26,10 +26,8 @@ class SecureChannelFailure : public Failure {
   explicit SecureChannelFailure(const std::string& message) : Failure(ByteText(message)) {}
 };
 
-class TlsChannel : public ByteSource {
+class TlsChannel : public ByteChannel {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // `extra_authority_file`: a PEM file of certificate authorities trusted
   // besides the system's. Throws SecureChannelFailure when it cannot be read.
   explicit TlsChannel(const std::optional<std::string>& extra_authority_file);
@@ -41,12 +39,10 @@ class TlsChannel : public ByteSource {
   // completes the handshake by `deadline`. Throws SocketFailure as the plain
   // channel does (10060 for the deadline) and SecureChannelFailure for a
   // refused certificate or a failed handshake.
-  void Connect(const std::string& host, uint16_t port, Clock::time_point deadline);
+  void Connect(const std::string& host, uint16_t port, Clock::time_point deadline) override;
 
-  // Each later wait may last `idle` at most, and none past `whole_deadline`.
-  void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline);
-
-  void WriteAll(std::string_view bytes);
+  void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) override;
+  void WriteAll(std::string_view bytes) override;
 
   // 0 once the server has closed, with or without the closing TLS message.
   std::size_t ReadSome(char* into, std::size_t size) override;

@@ -14,17 +14,7 @@
 namespace jichuan {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr uint16_t kSecurePort = 443;
-
-Clock::time_point DeadlineAfter(Clock::time_point start, std::chrono::milliseconds bound) {
-  if (bound >=
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - start)) {
-    return Clock::time_point::max();
-  }
-  return start + bound;
-}
 
 // Whether the address's host part names a port; without one, a TLS address
 // goes to 443 rather than the plain default.
@@ -33,18 +23,6 @@ bool NamesPort(std::string_view address) {
   const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
   const size_t slash = std::min(address.find('/', host_start), address.size());
   return address.substr(host_start, slash - host_start).find(':') != std::string_view::npos;
-}
-
-template <class Channel>
-Reply ExchangeOver(Channel& channel, const RequestTarget& request, const ByteText& head,
-                   const FetchBounds& bounds) {
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point whole_deadline = DeadlineAfter(start, bounds.whole);
-  channel.Connect(request.host.Bytes(), request.port,
-                  std::min(DeadlineAfter(start, bounds.connect), whole_deadline));
-  channel.SetWaitBounds(bounds.idle_read, whole_deadline);
-  channel.WriteAll(head.View());
-  return ReadReply(channel, ReplyBounds{bounds.max_head_bytes, bounds.max_body_bytes});
 }
 
 }  // namespace
