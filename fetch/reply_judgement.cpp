@@ -7,9 +7,12 @@
 namespace jichuan {
 
 ByteText JudgeReply(Reply&& reply) {
+  // A class 3 code is never class 2, so of the redirects only the Location
+  // field is left to look at.
   const int32_t code = reply.status.code;
-  const bool redirect = (code / 100 == 3 && code != 304) || !reply.fields.location.IsEmpty();
-  if (redirect || code / 100 != 2) throw ReplyFailure(code, reply.status.reply_text);
+  if (code / 100 != 2 || !reply.fields.location.IsEmpty()) {
+    throw ReplyFailure(code, reply.status.reply_text);
+  }
   return std::move(reply.body);
 }
 
