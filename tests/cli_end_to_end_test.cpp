@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,25 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using jichuan::test_support::HeldLoopbackPort;
 using jichuan::test_support::NginxServer;
+using jichuan::test_support::ProcessResult;
+using jichuan::test_support::ReadWholeFile;
 
 const fs::path kSamplePage = fs::path(JICHUAN_SOURCE_DIR) / "samples" / "sample-page.html";
-
-struct ProcessResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return std::move(bytes).str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A scratch folder per test, removed afterwards.
 class CliEndToEndTest : public ::testing::Test {
@@ -54,13 +37,7 @@ class CliEndToEndTest : public ::testing::Test {
 
   // Runs jichuan-search with `args`, feeding `input` on standard input.
   ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-    WriteFile(dir_ / "in", input);
-    ProcessResult result;
-    result.status = test_support::RunProgram(JICHUAN_SEARCH_BINARY, args, dir_ / "in", dir_ / "out",
-                                             dir_ / "err");
-    result.out = ReadFile(dir_ / "out");
-    result.err = ReadFile(dir_ / "err");
-    return result;
+    return test_support::RunIn(dir_, JICHUAN_SEARCH_BINARY, args, input);
   }
 
   fs::path dir_;
@@ -117,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 TEST_F(CliEndToEndTest, ScansAPageFromStandardInput) {
-  ProcessResult result = Run({"--page", "-"}, ReadFile(kSamplePage));
+  ProcessResult result = Run({"--page", "-"}, ReadWholeFile(kSamplePage));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, kSampleTsv);
 }
@@ -154,7 +131,7 @@ TEST_F(CliEndToEndTest, ScansRealResultPages) {
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no real result pages at " << folder;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
-    std::string page = ReadFile(entry.path());
+    std::string page = ReadWholeFile(entry.path());
     size_t blocks = 0;
     for (size_t at = page.find("<h3 "); at != std::string::npos; at = page.find("<h3 ", at + 1)) {
       ++blocks;
@@ -206,7 +183,7 @@ class CliNginxTest : public CliEndToEndTest {
         "location = /s { default_type \"text/html; charset=utf-8\"; "
         "try_files /sample-page.html =404; }\n"
         "location = /echo { default_type text/plain; return 200 $request_uri; }");
-    nginx_->WriteFile("sample-page.html", ReadFile(kSamplePage));
+    nginx_->WriteFile("sample-page.html", ReadWholeFile(kSamplePage));
   }
 
   std::unique_ptr<NginxServer> nginx_;
@@ -219,7 +196,7 @@ TEST_F(CliNginxTest, LiveSearchWritesRowsAndKeepsThePage) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, kSampleTsv);
-  EXPECT_EQ(ReadFile(saved), ReadFile(kSamplePage));
+  EXPECT_EQ(ReadWholeFile(saved), ReadWholeFile(kSamplePage));
 }
 
 TEST_F(CliNginxTest, KeywordGoesOutAsEncodedGbk) {
@@ -229,7 +206,7 @@ TEST_F(CliNginxTest, KeywordGoesOutAsEncodedGbk) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
   // Trimmed as a whole, blanks and reserved bytes escaped, the emoji beyond GBK as "?".
-  EXPECT_EQ(ReadFile(saved), "/echo?wd=\xF6\xAB\xB4\xA8%20a%2Bb%20%20%28x%29%20?");
+  EXPECT_EQ(ReadWholeFile(saved), "/echo?wd=\xF6\xAB\xB4\xA8%20a%2Bb%20%20%28x%29%20?");
 }
 
 TEST_F(CliNginxTest, ReplyFailureShowsTheReplyTextWithAFullStop) {

@@ -11,8 +11,6 @@
 #include <boost/asio/write.hpp>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,13 +105,6 @@ std::string ExpectedHead(const std::string& target) {
          "\r\n";
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return std::move(bytes).str();
-}
-
 struct KeywordCase {
   std::string name;
   std::vector<std::string> words;  // as given on the command line, UTF-8
@@ -128,7 +119,6 @@ class CliRequestCaptureTest : public ::testing::TestWithParam<KeywordCase> {
     std::replace(name.begin(), name.end(), '/', '_');
     dir_ = fs::path(::testing::TempDir()) / ("cli_capture_" + name);
     fs::create_directories(dir_);
-    std::ofstream(dir_ / "in", std::ios::binary);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -142,13 +132,12 @@ TEST_P(CliRequestCaptureTest, SendsTheFiveLineHeadAndWritesTheRow) {
       "20"};
   args.insert(args.end(), GetParam().words.begin(), GetParam().words.end());
 
-  const int status = test_support::RunProgram(JICHUAN_SEARCH_BINARY, args, dir_ / "in",
-                                              dir_ / "out", dir_ / "err");
+  const test_support::ProcessResult result = test_support::RunIn(dir_, JICHUAN_SEARCH_BINARY, args);
 
   EXPECT_EQ(peer.Received(), ExpectedHead("/s?ie=gbk&wd=" + GetParam().encoded));
-  EXPECT_EQ(status, 0) << ReadFile(dir_ / "err");
-  EXPECT_EQ(ReadFile(dir_ / "err"), "");
-  EXPECT_EQ(ReadFile(dir_ / "out"), kRow);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(

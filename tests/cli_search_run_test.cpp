@@ -21,35 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::NginxOptions;
 using test_support::NginxServer;
+using test_support::ProcessResult;
+using test_support::ReadWholeFile;
+using test_support::RunIn;
 using test_support::TestCertificates;
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return std::move(bytes).str();
-}
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct ProcessResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs `program` in `scratch`, with `input` on standard input.
-ProcessResult RunIn(const fs::path& scratch, const fs::path& program,
-                    const std::vector<std::string>& args, const std::string& input = "") {
-  WriteWholeFile(scratch / "in", input);
-  ProcessResult result;
-  result.status =
-      test_support::RunProgram(program, args, scratch / "in", scratch / "out", scratch / "err");
-  result.out = ReadWholeFile(scratch / "out");
-  result.err = ReadWholeFile(scratch / "err");
-  return result;
 }
 
 // /s serves /s/WD/PN.html, or /s/WD/page.html when no pn is asked; /link
