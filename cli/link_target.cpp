@@ -15,10 +15,6 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Lowered(text.substr(0, prefix.size())) == prefix;
-}
-
 // "host[:port]" of an address: after "://" up to the next "/", "?" or "#".
 std::string_view Authority(std::string_view address) {
   const size_t scheme_end = address.find("://");
@@ -81,16 +77,16 @@ std::optional<std::string_view> LocationReplaceTarget(std::string_view page) {
 bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
   const std::string_view text = url.View();
   size_t host_start = 0;
-  if (StartsWithIgnoringCase(text, "http://")) {
+  if (StartsWithIgnoringAsciiCase(text, "http://")) {
     host_start = 7;
-  } else if (StartsWithIgnoringCase(text, "https://")) {
+  } else if (StartsWithIgnoringAsciiCase(text, "https://")) {
     host_start = 8;
   } else {
     return false;
   }
   const std::string_view host = Authority(engine_prefix.View());
   return !host.empty() &&
-         StartsWithIgnoringCase(text.substr(host_start), Lowered(host) + "/link?url=");
+         StartsWithIgnoringAsciiCase(text.substr(host_start), std::string(host) + "/link?url=");
 }
 
 std::optional<ByteText> LinkTarget(const Reply& reply) {

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <utility>
 
-#include <boost/beast/core/string.hpp>
-
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {
@@ -16,10 +14,6 @@ std::string_view TrimFieldBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool IsName(std::string_view name, std::string_view wanted) {
-  return boost::beast::iequals({name.data(), name.size()}, {wanted.data(), wanted.size()});
 }
 
 std::optional<uint64_t> ReadDecimal(std::string_view text) {
@@ -52,7 +46,8 @@ bool EndsInChunked(std::string_view transfer_encoding) {
     const std::string_view last =
         comma == std::string_view::npos ? transfer_encoding : transfer_encoding.substr(comma + 1);
     const std::string_view coding = TrimFieldBlanks(last.substr(0, last.find(';')));
-    if (!coding.empty() || comma == std::string_view::npos) return IsName(coding, "chunked");
+    if (!coding.empty() || comma == std::string_view::npos)
+      return EqualsIgnoringAsciiCase(coding, "chunked");
     transfer_encoding = transfer_encoding.substr(0, comma);
   }
 }
@@ -89,10 +84,11 @@ void ReplyFieldReader::TakeLine(std::string_view line) {
     continued_ = slot;
   };
   continued_ = nullptr;
-  if (IsName(name, "Location")) take_first(&ReplyFieldReader::location_);
-  if (IsName(name, "Connection")) take_first(&ReplyFieldReader::connection_);
-  if (IsName(name, "Content-Length")) join(&ReplyFieldReader::lengths_);
-  if (IsName(name, "Transfer-Encoding")) join(&ReplyFieldReader::transfer_encoding_);
+  if (EqualsIgnoringAsciiCase(name, "Location")) take_first(&ReplyFieldReader::location_);
+  if (EqualsIgnoringAsciiCase(name, "Connection")) take_first(&ReplyFieldReader::connection_);
+  if (EqualsIgnoringAsciiCase(name, "Content-Length")) join(&ReplyFieldReader::lengths_);
+  if (EqualsIgnoringAsciiCase(name, "Transfer-Encoding"))
+    join(&ReplyFieldReader::transfer_encoding_);
 }
 
 ReplyFields ReplyFieldReader::Finish() {

@@ -1,7 +1,5 @@
 #include "fetch/reply_judgement.h"
 
-#include <boost/beast/core/string.hpp>
-
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {
@@ -19,7 +17,7 @@ ByteText JudgeReply(Reply&& reply) {
 bool KeepsConnection(const Reply& reply) {
   const ByteText connection = TrimBlanks(reply.fields.connection);
   return !reply.peer_closed && !reply.status.names_version_1_0 && reply.status.code != 101 &&
-         !boost::beast::iequals({connection.CStr(), connection.Bytes().size()}, "close");
+         !EqualsIgnoringAsciiCase(connection.View(), "close");
 }
 
 }  // namespace jichuan

@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include <boost/beast/core/string.hpp>
-
 #include "fetch/fetch_failure.h"
 #include "fetch/integer_text.h"
 
@@ -18,8 +16,7 @@ StatusLine ReadStatusLine(std::string_view line) {
 
   const std::optional<int32_t> code = ConvertInteger(code_text);
   if (!code) throw MalformedReplyFailure(ByteText(code_text));
-  return StatusLine{*code, ByteText(reply_text),
-                    boost::beast::iequals({version.data(), version.size()}, "HTTP/1.0")};
+  return StatusLine{*code, ByteText(reply_text), EqualsIgnoringAsciiCase(version, "HTTP/1.0")};
 }
 
 }  // namespace jichuan

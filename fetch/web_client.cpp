@@ -28,11 +28,7 @@ bool NamesPort(std::string_view address) {
 }  // namespace
 
 bool IsSecureAddress(const ByteText& address) {
-  constexpr std::string_view kScheme = "https://";
-  const std::string_view text = address.View().substr(0, kScheme.size());
-  return std::ranges::equal(text, kScheme, [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
+  return StartsWithIgnoringAsciiCase(address.View(), "https://");
 }
 
 WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)) {}

@@ -115,6 +115,18 @@ ByteText CopyRange(const ByteText& text, int32_t index, int32_t count) {
   return ByteText(text.View().substr(static_cast<size_t>(index - 1), static_cast<size_t>(count)));
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
 ByteText TrimBlanks(const ByteText& text) {
   const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   const std::string_view bytes = text.View();

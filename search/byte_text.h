@@ -125,6 +125,16 @@ ByteText CopyRange(const ByteText& text, int32_t index, int32_t count);
 // never blank, so a GBK full-width space stays. All blank gives the empty text.
 ByteText TrimBlanks(const ByteText& text);
 
+// Whether `a` and `b` are the same bytes, ASCII letters compared without letter
+// case; every other byte, GBK ones included, must match exactly.
+//   EqualsIgnoringAsciiCase("WapPass.Baidu.COM", "wappass.baidu.com") -> true
+//   EqualsIgnoringAsciiCase("close", "closed") -> false
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Whether `text` begins with `prefix`, compared as EqualsIgnoringAsciiCase.
+//   StartsWithIgnoringAsciiCase("HTTPS://a/", "https://") -> true
+//   StartsWithIgnoringAsciiCase("http", "https://") -> false
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+
 // The byte at `index`; throws RangeError (failure.h) outside 1 to length.
 unsigned char ByteAt(const ByteText& text, int32_t index);
 

@@ -19,12 +19,6 @@ constexpr std::array<std::string_view, 2> kPageMarkers = {
     kCaptchaPath,
 };
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // The text between the first "<title>" and the "</title>" after it.
 std::optional<std::string_view> TitleText(std::string_view page) {
   constexpr std::string_view kOpen = "<title>";
@@ -45,7 +39,7 @@ std::optional<VerificationMark> FindVerificationRedirect(const ByteText& locatio
   const size_t host_end = std::min(text.find_first_of("/:?#", host_start), text.size());
   const std::string_view host = text.substr(host_start, host_end - host_start);
   const std::string_view path = text.substr(host_end);
-  if (EqualsIgnoringCase(host, kVerificationHost) ||
+  if (EqualsIgnoringAsciiCase(host, kVerificationHost) ||
       path.substr(0, path.find_first_of("?#")).find(kCaptchaPath) != std::string_view::npos) {
     return VerificationMark{"Location", location};
   }

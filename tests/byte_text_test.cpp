@@ -230,6 +230,30 @@ TEST(TrimBlanksTest, CutsBytesUpToSpaceAtBothEndsOnly) {
   }
 }
 
+// Only A-Z and a-z pair up: "@" and "`", "[" and "{", and GBK bytes that
+// differ by 0x20 stay apart.
+TEST(IgnoringAsciiCaseTest, EveryPairOfBytesAgreesWithModel) {
+  const auto is_letter = [](int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const bool model = a == b || (is_letter(a) && is_letter(b) && (a | 0x20) == (b | 0x20));
+      const char x = static_cast<char>(a);
+      const char y = static_cast<char>(b);
+      ASSERT_EQ(EqualsIgnoringAsciiCase({&x, 1}, {&y, 1}), model) << a << " " << b;
+    }
+  }
+}
+
+TEST(IgnoringAsciiCaseTest, WholeTextsAndPrefixes) {
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("WapPass.Baidu.COM", "wappass.baidu.com"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("close", "closed"));
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("", ""));
+  EXPECT_TRUE(StartsWithIgnoringAsciiCase("HTTPS://a/", "https://"));
+  EXPECT_TRUE(StartsWithIgnoringAsciiCase("https://", "https://"));
+  EXPECT_FALSE(StartsWithIgnoringAsciiCase("http", "https://"));
+  EXPECT_TRUE(StartsWithIgnoringAsciiCase("x", ""));
+}
+
 TEST(ByteAtTest, GivesByteInsideAndRaisesOutside) {
   const ByteText text("a\xFF");
   EXPECT_EQ(ByteAt(text, 1), 'a');
