@@ -6,47 +6,19 @@
 #include "cli/command_line_failure.h"
 #include "cli/live_search.h"
 #include "cli/page_files.h"
-#include "search/code_page.h"
 #include "search/search_run.h"
 
 namespace jichuan {
 
-namespace {
-
-// The keyword box and result list of a run without a window.
-class CollectingView : public SearchView {
- public:
-  explicit CollectingView(ByteText keyword) : keyword_(std::move(keyword)) {}
-
-  ByteText ReadKeyword() override { return keyword_; }
-  void RemoveAllRows() override {
-    rows_.clear();
-    rows_removed_ = true;
-  }
-  void AppendRow(const ByteText& title, const ByteText& url) override {
-    rows_.push_back({title, url});
-  }
-
-  // A run removes the rows unless the keyword is blank.
-  bool RowsRemoved() const { return rows_removed_; }
-  std::vector<ResultRow> TakeRows() { return std::move(rows_); }
-
- private:
-  ByteText keyword_;
-  std::vector<ResultRow> rows_;
-  bool rows_removed_ = false;
-};
-
-std::vector<ResultRow> ScanRows(const std::string& page_path, std::istream& standard_input) {
-  CollectingView rows{ByteText()};
-  ScanPageBody(ReadPageBody(page_path, standard_input), rows);
-  return rows.TakeRows();
-}
-
-}  // namespace
-
 std::vector<ResultRow> ScanPageRows(const std::string& page_path, std::istream& standard_input) {
-  return ScanRows(page_path, standard_input);
+  struct CollectedRows : ResultRows {
+    void AppendRow(const ByteText& title, const ByteText& url) override {
+      rows.push_back({title, url});
+    }
+    std::vector<ResultRow> rows;
+  } collected;
+  ScanPageBody(ReadPageBody(page_path, standard_input), collected);
+  return std::move(collected.rows);
 }
 
 namespace {
