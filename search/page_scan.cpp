@@ -1,3 +1,11 @@
+// The URL and title rule is written twice, and both must change together: the
+// forward pass of ParseResultBlock (ExtractUrl, StripTags) answers a lone
+// block, the backward pass of NestedBlocks answers blocks that share one
+// "</h3>". Routing lone blocks through the backward pass too costs each a table
+// of its tag cuts, and a lone block of many tags then grows faster than its
+// length (page_scan_benchmark's Hostile/ManyTags). The page_scan_fuzzer and
+// page_scan_test's Differential cases hold both passes to the step-by-step
+// reference scan.
 #include "search/page_scan.h"
 
 #include <algorithm>
