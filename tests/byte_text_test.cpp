@@ -8,6 +8,7 @@
 
 #include "search/code_page.h"
 #include "search/failure.h"
+#include "tests/byte_text_model.h"
 
 namespace jichuan {
 namespace {
@@ -57,24 +58,6 @@ TEST(FindTextTest, EmptyLeadSetAgreesWithFindBytesOnTextsWithoutZeros) {
   const std::string text = "\x81<a\x81\x81<b<";
   EXPECT_EQ(FindText(T("<"), T(text), LeadByteSet::Empty()), FindBytes(T("<"), T(text)));
   EXPECT_EQ(FindText(T("b<"), T(text), LeadByteSet::Empty()), FindBytes(T("b<"), T(text)));
-}
-
-// The model: the trail-byte test walked backwards from each candidate.
-int32_t ModelFindText(const std::string& needle, const std::string& text) {
-  const std::string n = needle.substr(0, needle.find('\0'));
-  const std::string t = text.substr(0, text.find('\0'));
-  if (n.empty() || t.empty() || n.size() > t.size()) return 0;
-  for (size_t p = 0; p + n.size() <= t.size(); ++p) {
-    if (t.compare(p, n.size(), n) != 0) continue;
-    size_t run = 0;
-    for (size_t i = p; i > 0 && static_cast<unsigned char>(t[i - 1]) >= 0x81 &&
-                       static_cast<unsigned char>(t[i - 1]) <= 0xFE;
-         --i) {
-      ++run;
-    }
-    if (run % 2 == 0) return static_cast<int32_t>(p + 1);
-  }
-  return 0;
 }
 
 TEST(FindTextTest, AgreesWithModelOnRandomTextsRichInLeadBytes) {
