@@ -271,7 +271,7 @@ bool ParseResultBlock(std::string_view block, ResultRows& rows) {
   return true;
 }
 
-void ScanResultPage(const ByteText& page, ResultRows& rows, int64_t row_memory_bound) {
+void ScanGbkPage(const ByteText& page, ResultRows& rows, int64_t row_memory_bound) {
   BoundedRows bounded(rows, row_memory_bound);
   const std::string_view text = page.View();
   NextOccurrence block_end(text, kBlockEnd);

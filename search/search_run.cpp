@@ -48,7 +48,7 @@ void RunSearch(SearchView& view, const FetchPageFunction& fetch_page,
 }
 
 void ScanPageBody(ByteText body, ResultRows& rows, int64_t row_memory_bound) {
-  ScanResultPage(ConvertUtf8ToAnsi(std::move(body)), rows, row_memory_bound);
+  ScanGbkPage(ConvertUtf8ToAnsi(std::move(body)), rows, row_memory_bound);
 }
 
 }  // namespace jichuan
