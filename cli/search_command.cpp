@@ -17,7 +17,7 @@ std::vector<ResultRow> ScanPageRows(const std::string& page_path, std::istream& 
     }
     std::vector<ResultRow> rows;
   } collected;
-  ScanPageBody(ReadPageBody(page_path, standard_input), collected);
+  ConvertAndScanBody(ReadPageBody(page_path, standard_input), collected);
   return std::move(collected.rows);
 }
 
