@@ -39,7 +39,7 @@ size_t FindCharacterStart(std::string_view text, std::string_view needle, size_t
   const std::string_view window = text.substr(0, limit);
   for (size_t at = FindFrom(window, needle, from); at != kNone;
        at = FindFrom(window, needle, at + 1)) {
-    if (!IsTrailByteAt(window, at, from)) return at;
+    if (!IsTrailByteAtOffset(window, at, from)) return at;
   }
   return kNone;
 }
@@ -158,7 +158,7 @@ class NestedBlocks {
   };
 
   bool IsTrail(uint32_t position) const {
-    return IsTrailByteAt(text_, position, group_.starts.front());
+    return IsTrailByteAtOffset(text_, position, group_.starts.front());
   }
   bool IsLinkAttribute(uint32_t position) const {
     return position + kLinkAttribute.size() <= group_.limit &&

@@ -105,10 +105,10 @@ TEST(TrailByteTest, SteppingAndWalkingBackAgreeOnTextsRichInLeadBytes) {
     for (size_t at = 0; at < text.size(); at = CharacterEnd(text, at)) starts[at] = true;
     for (size_t at = 0; at < text.size(); ++at) {
       SCOPED_TRACE(testing::PrintToString(text) + " at " + std::to_string(at));
-      ASSERT_EQ(IsTrailByteAt(text, at), !starts[at]);
+      ASSERT_EQ(IsTrailByteAtOffset(text, at), !starts[at]);
       for (size_t floor = 0; floor <= at; ++floor) {
         if (!starts[floor]) continue;
-        ASSERT_EQ(IsTrailByteAt(text, at, floor), !starts[at]);
+        ASSERT_EQ(IsTrailByteAtOffset(text, at, floor), !starts[at]);
       }
     }
   }
