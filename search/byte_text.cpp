@@ -160,13 +160,13 @@ ByteText ToHex(int32_t value, int32_t digits) {
 
 ByteText ConvertUtf8ToAnsi(const ByteText& source, size_t piece_bytes) {
   std::string gbk(source.View().size(), '\0');
-  gbk.resize(ConvertPageUtf8ToGbk(source.View(), gbk.data(), piece_bytes));
+  gbk.resize(ConvertUtf8ToAnsi(source.View(), gbk.data(), piece_bytes));
   return ByteText(std::move(gbk));
 }
 
 ByteText ConvertUtf8ToAnsi(ByteText&& source, size_t piece_bytes) {
   std::string& bytes = source.MutableBytes();
-  bytes.resize(ConvertPageUtf8ToGbk(bytes, bytes.data(), piece_bytes));
+  bytes.resize(ConvertUtf8ToAnsi(bytes, bytes.data(), piece_bytes));
   return std::move(source);
 }
 

@@ -155,7 +155,7 @@ ByteText ToHex(int32_t value, int32_t digits);
 // next byte. Each decoded character GBK cannot hold becomes one "?".
 // Never throws but for exhausted memory; the empty source gives the empty text.
 // The result is never longer than the source. The work goes in one pass over
-// pieces of at most about `piece_bytes` (ConvertPageUtf8ToGbk, code_page.h);
+// pieces of at most about `piece_bytes` (ConvertUtf8ToAnsi, code_page.h);
 // the piece size never changes the answer.
 ByteText ConvertUtf8ToAnsi(const ByteText& source, size_t piece_bytes = kPagePieceBytes);
 // The same, converting in the source's own storage: no second page is held.
