@@ -87,7 +87,7 @@ void BM_ScanRealPage(benchmark::State& state) {
   const ByteText& page = RealPage();
   for (auto _ : state) {
     DiscardedRows rows;
-    jichuan::ScanResultPage(page, rows);
+    jichuan::ScanGbkPage(page, rows);
     benchmark::DoNotOptimize(rows.rows);
   }
   state.SetBytesProcessed(state.iterations() * page.Length());
@@ -144,7 +144,7 @@ void BM_Hostile(benchmark::State& state) {
   const ByteText page = MakePage(static_cast<size_t>(state.range(0)) * kMegabyte);
   for (auto _ : state) {
     DiscardedRows rows;
-    jichuan::ScanResultPage(page, rows);
+    jichuan::ScanGbkPage(page, rows);
     benchmark::DoNotOptimize(rows.rows);
   }
   state.SetBytesProcessed(state.iterations() * page.Length());

@@ -18,9 +18,6 @@
 
 namespace jichuan {
 
-// One result row and where it was found; the target is left empty here.
-using HarvestRow = DetailedRow;
-
 struct HarvestPlan {
   std::vector<std::string> keywords_utf8;
   // Pages 1 to `pages` of each keyword. With `page_numbers`, page k is asked
@@ -38,7 +35,8 @@ enum class HarvestEnd {
 };
 
 struct HarvestOutcome {
-  std::vector<HarvestRow> rows;  // keyword order, then page order, then page order of rows
+  // Keyword order, then page order, then page order of rows; targets left empty.
+  std::vector<DetailedRow> rows;
   HarvestEnd end = HarvestEnd::kAllDone;
 };
 

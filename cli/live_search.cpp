@@ -146,11 +146,11 @@ std::string VerificationSentence(const VerificationMark& mark) {
          "); wait a while, an hour or more, before searching again.";
 }
 
-std::vector<std::string> FillTargets(std::vector<HarvestRow>& rows, const ByteText& engine_prefix,
+std::vector<std::string> FillTargets(std::vector<DetailedRow>& rows, const ByteText& engine_prefix,
                                      const ExchangeFunction& exchange) {
   std::vector<ByteText> links;
   std::map<std::string, size_t> link_index;
-  for (const HarvestRow& row : rows) {
+  for (const DetailedRow& row : rows) {
     if (IsEngineLink(row.url, engine_prefix) &&
         link_index.emplace(row.url.Bytes(), links.size()).second) {
       links.push_back(row.url);
@@ -163,7 +163,7 @@ std::vector<std::string> FillTargets(std::vector<HarvestRow>& rows, const ByteTe
     reasons.push_back("jichuan-search: no target for " + GbkToUtf8(links[i].View()) + ": " +
                       lookups[i].reason);
   }
-  for (HarvestRow& row : rows) {
+  for (DetailedRow& row : rows) {
     const auto link = link_index.find(row.url.Bytes());
     row.target = link == link_index.end() ? row.url : lookups[link->second].target;
   }

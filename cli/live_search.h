@@ -31,7 +31,7 @@ std::string VerificationSentence(const VerificationMark& mark);
 // asked once; other rows keep their own URL. A link whose target could not be
 // had leaves an empty target; the answer holds one line (without line end)
 // per such link, naming it and the reason.
-std::vector<std::string> FillTargets(std::vector<HarvestRow>& rows, const ByteText& engine_prefix,
+std::vector<std::string> FillTargets(std::vector<DetailedRow>& rows, const ByteText& engine_prefix,
                                      const ExchangeFunction& exchange);
 
 // Runs the searches `options` ask for (options.page_path unset) and writes

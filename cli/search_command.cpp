@@ -10,14 +10,15 @@
 
 namespace jichuan {
 
-std::vector<ResultRow> ScanPageRows(const std::string& page_path, std::istream& standard_input) {
+std::vector<ResultRow> ReadSavedPageRows(const std::string& page_path,
+                                         std::istream& standard_input) {
   struct CollectedRows : ResultRows {
     void AppendRow(const ByteText& title, const ByteText& url) override {
       rows.push_back({title, url});
     }
     std::vector<ResultRow> rows;
   } collected;
-  ScanPageBody(ReadPageBody(page_path, standard_input), collected);
+  ConvertAndScanBody(ReadPageBody(page_path, standard_input), collected);
   return std::move(collected.rows);
 }
 
@@ -50,7 +51,7 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     if (before_live_search) before_live_search(options);
     return RunLiveSearch(options, in, out, err, err_is_terminal);
   }
-  std::vector<ResultRow> rows = ScanPageRows(*options.page_path, in);
+  std::vector<ResultRow> rows = ReadSavedPageRows(*options.page_path, in);
   if (Write(out, FormatRows(rows, options.format, options.encoding))) return 0;
   throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
 }

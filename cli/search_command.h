@@ -16,7 +16,8 @@ namespace jichuan {
 
 // The rows of the saved page at `page_path` ("-": standard input), in page
 // order, scanned as the window's run scans a fetched body.
-std::vector<ResultRow> ScanPageRows(const std::string& page_path, std::istream& standard_input);
+std::vector<ResultRow> ReadSavedPageRows(const std::string& page_path,
+                                         std::istream& standard_input);
 
 // Called with the options of a search that fetches, before anything is read
 // or fetched.

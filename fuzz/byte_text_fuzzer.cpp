@@ -16,11 +16,14 @@
 
 #include "search/byte_text.h"
 #include "search/failure.h"
+#include "tests/byte_text_model.h"
 
 namespace {
 
 using jichuan::ByteText;
 using jichuan::LeadByteSet;
+using jichuan::ModelFindText;
+using jichuan::ModelIsTrail;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -36,35 +39,10 @@ int32_t PickInteger(FuzzedDataProvider& input, int32_t length) {
   return choice < edges.size() ? edges[choice] : input.ConsumeIntegral<int32_t>();
 }
 
-// 1-based; leads before `position` counted back to the first non-lead byte.
-bool ModelIsTrail(std::string_view text, int64_t position, const LeadByteSet& leads) {
-  if (position < 1 || position > static_cast<int64_t>(text.size())) return false;
-  if (text[position - 1] == '\0') return false;
-  int64_t run = 0;
-  for (int64_t at = position - 1; at >= 1; --at, ++run) {
-    if (!leads.Contains(static_cast<unsigned char>(text[at - 1]))) break;
-  }
-  return run % 2 == 1;
-}
-
 int32_t ModelFindBytes(std::string_view needle, std::string_view text) {
   if (needle.empty() || text.empty() || needle.size() > text.size()) return 0;
   const size_t at = text.find(needle);
   return at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
-}
-
-std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
-
-int32_t ModelFindText(std::string_view needle, std::string_view text, const LeadByteSet& leads) {
-  needle = UpToZero(needle);
-  text = UpToZero(text);
-  if (needle.empty() || text.empty()) return 0;
-  for (size_t at = text.find(needle); at != std::string_view::npos;
-       at = text.find(needle, at + 1)) {
-    if (!ModelIsTrail(text, static_cast<int64_t>(at) + 1, leads))
-      return static_cast<int32_t>(at + 1);
-  }
-  return 0;
 }
 
 std::string ModelDeleteRange(std::string text, int64_t index, int64_t count) {

@@ -47,7 +47,7 @@ bool IsAscii(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ByteText body(std::string_view(reinterpret_cast<const char*>(data), size));
   CountingRows rows;
-  jichuan::ScanPageBody(body, rows);
+  jichuan::ConvertAndScanBody(body, rows);
 
   const ByteText converted = jichuan::ConvertUtf8ToAnsi(body);
   if (rows.count != CountBlockStarts(converted.View())) abort();

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RowList fast;
   RowList reference;
-  jichuan::ScanResultPage(page, fast);
-  jichuan::reference::ScanResultPage(page, reference);
+  jichuan::ScanGbkPage(page, fast);
+  jichuan::reference::ScanGbkPage(page, reference);
   if (fast.rows != reference.rows) abort();
 
   RowList fast_block;

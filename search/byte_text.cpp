@@ -33,10 +33,11 @@ const LeadByteSet& LeadByteSet::Empty() {
 bool IsTrailByte(std::string_view text, int32_t position, const LeadByteSet& leads) {
   if (position < 2 || static_cast<size_t>(position) > text.size()) return false;
   if (text[position - 1] == '\0') return false;
-  return IsTrailByteAt(text, static_cast<size_t>(position - 1), 0, leads);
+  return IsTrailByteAtOffset(text, static_cast<size_t>(position - 1), 0, leads);
 }
 
-bool IsTrailByteAt(std::string_view text, size_t offset, size_t floor, const LeadByteSet& leads) {
+bool IsTrailByteAtOffset(std::string_view text, size_t offset, size_t floor,
+                         const LeadByteSet& leads) {
   size_t start = offset;
   while (start > floor && leads.Contains(static_cast<unsigned char>(text[start - 1]))) --start;
   return (offset - start) % 2 == 1;
@@ -159,13 +160,13 @@ ByteText ToHex(int32_t value, int32_t digits) {
 
 ByteText ConvertUtf8ToAnsi(const ByteText& source, size_t piece_bytes) {
   std::string gbk(source.View().size(), '\0');
-  gbk.resize(ConvertPageUtf8ToGbk(source.View(), gbk.data(), piece_bytes));
+  gbk.resize(ConvertUtf8ToAnsi(source.View(), gbk.data(), piece_bytes));
   return ByteText(std::move(gbk));
 }
 
 ByteText ConvertUtf8ToAnsi(ByteText&& source, size_t piece_bytes) {
   std::string& bytes = source.MutableBytes();
-  bytes.resize(ConvertPageUtf8ToGbk(bytes, bytes.data(), piece_bytes));
+  bytes.resize(ConvertUtf8ToAnsi(bytes, bytes.data(), piece_bytes));
   return std::move(source);
 }
 

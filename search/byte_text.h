@@ -79,10 +79,10 @@ bool IsTrailByte(std::string_view text, int32_t position,
 // judged like any other byte). The walk back stops at `floor`, which must start
 // a character: 0, or any offset right after a byte that is not a lead byte
 // (such a byte is a whole character or ends one). The answer is the one floor
-// 0 gives; the floor only shortens the walk. IsTrailByteAt("\x81<", 1) and
-// IsTrailByteAt("ab\x81<", 3, 2) are true; IsTrailByteAt("\x81\x81<", 2) is not.
-bool IsTrailByteAt(std::string_view text, size_t offset, size_t floor = 0,
-                   const LeadByteSet& leads = LeadByteSet::Gbk());
+// 0 gives; the floor only shortens the walk. IsTrailByteAtOffset("\x81<", 1) and
+// IsTrailByteAtOffset("ab\x81<", 3, 2) are true; IsTrailByteAtOffset("\x81\x81<", 2) is not.
+bool IsTrailByteAtOffset(std::string_view text, size_t offset, size_t floor = 0,
+                         const LeadByteSet& leads = LeadByteSet::Gbk());
 
 // Where the character that starts at the 0-based `offset` ends (the offset
 // after it): a lead byte takes the byte after it along, whatever that byte is;
@@ -155,7 +155,7 @@ ByteText ToHex(int32_t value, int32_t digits);
 // next byte. Each decoded character GBK cannot hold becomes one "?".
 // Never throws but for exhausted memory; the empty source gives the empty text.
 // The result is never longer than the source. The work goes in one pass over
-// pieces of at most about `piece_bytes` (ConvertPageUtf8ToGbk, code_page.h);
+// pieces of at most about `piece_bytes` (ConvertUtf8ToAnsi, code_page.h);
 // the piece size never changes the answer.
 ByteText ConvertUtf8ToAnsi(const ByteText& source, size_t piece_bytes = kPagePieceBytes);
 // The same, converting in the source's own storage: no second page is held.

@@ -265,7 +265,7 @@ std::string NarrowUtf16ToGbk(std::u16string_view units) {
   return gbk;
 }
 
-size_t ConvertPageUtf8ToGbk(std::string_view source, char* out, size_t piece_bytes) {
+size_t ConvertUtf8ToAnsi(std::string_view source, char* out, size_t piece_bytes) {
   piece_bytes = std::max<size_t>(piece_bytes, 1);
   // Both buffers grow to the longest stretch only: a page's stretches of text
   // are mostly far shorter than a piece.

@@ -46,9 +46,8 @@ inline constexpr size_t kPagePieceBytes = 64 * 1024;
 // at most `piece_bytes` (at least 1) plus the rest of the sequence under way at
 // a time, into one reused UTF-16 buffer and narrowed from there. A piece never
 // ends inside a sequence and every malformed-sequence rule looks at the whole
-// source, so the piece size never changes the result: ConvertPageUtf8ToGbk
+// source, so the piece size never changes the result: ConvertUtf8ToAnsi
 // with piece 1 gives the same bytes as with piece source.size().
-size_t ConvertPageUtf8ToGbk(std::string_view source, char* out,
-                            size_t piece_bytes = kPagePieceBytes);
+size_t ConvertUtf8ToAnsi(std::string_view source, char* out, size_t piece_bytes = kPagePieceBytes);
 
 }  // namespace jichuan

@@ -1,3 +1,11 @@
+// The URL and title rule is written twice, and both must change together: the
+// forward pass of ParseResultBlock (ExtractUrl, StripTags) answers a lone
+// block, the backward pass of NestedBlocks answers blocks that share one
+// "</h3>". Routing lone blocks through the backward pass too costs each a table
+// of its tag cuts, and a lone block of many tags then grows faster than its
+// length (page_scan_benchmark's Hostile/ManyTags). The page_scan_fuzzer and
+// page_scan_test's Differential cases hold both passes to the step-by-step
+// reference scan.
 #include "search/page_scan.h"
 
 #include <algorithm>
@@ -31,7 +39,7 @@ size_t FindCharacterStart(std::string_view text, std::string_view needle, size_t
   const std::string_view window = text.substr(0, limit);
   for (size_t at = FindFrom(window, needle, from); at != kNone;
        at = FindFrom(window, needle, at + 1)) {
-    if (!IsTrailByteAt(window, at, from)) return at;
+    if (!IsTrailByteAtOffset(window, at, from)) return at;
   }
   return kNone;
 }
@@ -150,7 +158,7 @@ class NestedBlocks {
   };
 
   bool IsTrail(uint32_t position) const {
-    return IsTrailByteAt(text_, position, group_.starts.front());
+    return IsTrailByteAtOffset(text_, position, group_.starts.front());
   }
   bool IsLinkAttribute(uint32_t position) const {
     return position + kLinkAttribute.size() <= group_.limit &&
@@ -263,7 +271,7 @@ bool ParseResultBlock(std::string_view block, ResultRows& rows) {
   return true;
 }
 
-void ScanResultPage(const ByteText& page, ResultRows& rows, int64_t row_memory_bound) {
+void ScanGbkPage(const ByteText& page, ResultRows& rows, int64_t row_memory_bound) {
   BoundedRows bounded(rows, row_memory_bound);
   const std::string_view text = page.View();
   NextOccurrence block_end(text, kBlockEnd);

@@ -30,7 +30,7 @@ bool ParseResultBlock(std::string_view block, ResultRows& rows);
 // would make what the rows of this scan cost (RowMemoryCost, search_run.h) pass
 // `row_memory_bound` bytes; the rows appended before stay. Linear in the
 // page's length plus the row text.
-void ScanResultPage(const ByteText& page, ResultRows& rows,
-                    int64_t row_memory_bound = kRowMemoryBound);
+void ScanGbkPage(const ByteText& page, ResultRows& rows,
+                 int64_t row_memory_bound = kRowMemoryBound);
 
 }  // namespace jichuan

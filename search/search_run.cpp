@@ -43,12 +43,12 @@ void RunSearch(SearchView& view, const FetchPageFunction& fetch_page,
   // Judged before the scan takes the body; only a page without result blocks
   // can be the verification page, so such a page adds no rows first.
   std::optional<VerificationMark> verification = FindVerificationPage(body.View());
-  ScanPageBody(std::move(body), view, row_memory_bound);
+  ConvertAndScanBody(std::move(body), view, row_memory_bound);
   if (verification) throw VerificationPageFailure(std::move(*verification));
 }
 
-void ScanPageBody(ByteText body, ResultRows& rows, int64_t row_memory_bound) {
-  ScanResultPage(ConvertUtf8ToAnsi(std::move(body)), rows, row_memory_bound);
+void ConvertAndScanBody(ByteText body, ResultRows& rows, int64_t row_memory_bound) {
+  ScanGbkPage(ConvertUtf8ToAnsi(std::move(body)), rows, row_memory_bound);
 }
 
 }  // namespace jichuan

@@ -57,7 +57,7 @@ ByteText EncodeKeyword(const ByteText& keyword);
 
 // One press of the fetch button: trims the keyword (blank: nothing happens),
 // removes all rows, encodes the keyword read again, fetches `address_prefix` +
-// encoded keyword, and scans the page into rows (ScanPageBody), which may cost
+// encoded keyword, and scans the page into rows (ConvertAndScanBody), which may cost
 // `row_memory_bound` bytes. A page that is the engine's verification page
 // (FindVerificationPage) throws VerificationPageFailure after its scan. Catches
 // nothing: a failure ends the run where it happens. The body is converted and
@@ -71,6 +71,7 @@ void RunSearch(SearchView& view, const FetchPageFunction& fetch_page,
 // OutOfMemoryFailure instead of appending a row that would make the rows cost
 // more than `row_memory_bound` bytes (RowMemoryCost); the rows appended before
 // stay. Pass the body with std::move to keep a second page from being made.
-void ScanPageBody(ByteText body, ResultRows& rows, int64_t row_memory_bound = kRowMemoryBound);
+void ConvertAndScanBody(ByteText body, ResultRows& rows,
+                        int64_t row_memory_bound = kRowMemoryBound);
 
 }  // namespace jichuan

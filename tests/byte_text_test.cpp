@@ -8,6 +8,7 @@
 
 #include "search/code_page.h"
 #include "search/failure.h"
+#include "tests/byte_text_model.h"
 
 namespace jichuan {
 namespace {
@@ -59,24 +60,6 @@ TEST(FindTextTest, EmptyLeadSetAgreesWithFindBytesOnTextsWithoutZeros) {
   EXPECT_EQ(FindText(T("b<"), T(text), LeadByteSet::Empty()), FindBytes(T("b<"), T(text)));
 }
 
-// The model: the trail-byte test walked backwards from each candidate.
-int32_t ModelFindText(const std::string& needle, const std::string& text) {
-  const std::string n = needle.substr(0, needle.find('\0'));
-  const std::string t = text.substr(0, text.find('\0'));
-  if (n.empty() || t.empty() || n.size() > t.size()) return 0;
-  for (size_t p = 0; p + n.size() <= t.size(); ++p) {
-    if (t.compare(p, n.size(), n) != 0) continue;
-    size_t run = 0;
-    for (size_t i = p; i > 0 && static_cast<unsigned char>(t[i - 1]) >= 0x81 &&
-                       static_cast<unsigned char>(t[i - 1]) <= 0xFE;
-         --i) {
-      ++run;
-    }
-    if (run % 2 == 0) return static_cast<int32_t>(p + 1);
-  }
-  return 0;
-}
-
 TEST(FindTextTest, AgreesWithModelOnRandomTextsRichInLeadBytes) {
   std::mt19937 random(20261215);
   const std::string pieces[] = {"<", ">", "\x81", "\xB0", "\xA1", "\xFE", "\x40", "\0"s, "a", "<a"};
@@ -122,10 +105,10 @@ TEST(TrailByteTest, SteppingAndWalkingBackAgreeOnTextsRichInLeadBytes) {
     for (size_t at = 0; at < text.size(); at = CharacterEnd(text, at)) starts[at] = true;
     for (size_t at = 0; at < text.size(); ++at) {
       SCOPED_TRACE(testing::PrintToString(text) + " at " + std::to_string(at));
-      ASSERT_EQ(IsTrailByteAt(text, at), !starts[at]);
+      ASSERT_EQ(IsTrailByteAtOffset(text, at), !starts[at]);
       for (size_t floor = 0; floor <= at; ++floor) {
         if (!starts[floor]) continue;
-        ASSERT_EQ(IsTrailByteAt(text, at, floor), !starts[at]);
+        ASSERT_EQ(IsTrailByteAtOffset(text, at, floor), !starts[at]);
       }
     }
   }

@@ -65,14 +65,14 @@ class RecordingReport : public HarvestReport {
   std::vector<std::string> pages;
 };
 
-std::string Describe(const HarvestRow& row) {
+std::string Describe(const DetailedRow& row) {
   return row.keyword.Bytes() + " p" + std::to_string(row.page) + " r" + std::to_string(row.rank) +
          " " + row.url.Bytes();
 }
 
 std::vector<std::string> Described(const HarvestOutcome& outcome) {
   std::vector<std::string> rows;
-  for (const HarvestRow& row : outcome.rows) rows.push_back(Describe(row));
+  for (const DetailedRow& row : outcome.rows) rows.push_back(Describe(row));
   return rows;
 }
 

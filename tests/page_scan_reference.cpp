@@ -45,7 +45,7 @@ bool ParseResultBlock(ByteText block, ResultRows& rows) {
   return true;
 }
 
-void ScanResultPage(ByteText page, ResultRows& rows) {
+void ScanGbkPage(ByteText page, ResultRows& rows) {
   int32_t a = FindBytes("<h3 ", page);
   while (a > 0) {
     DeleteRange(page, 1, a - 1);

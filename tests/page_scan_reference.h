@@ -13,6 +13,6 @@ namespace jichuan::reference {
 bool ParseResultBlock(ByteText block, ResultRows& rows);
 
 // Consumes its own copy of `page` from the front, one row per "<h3 ".
-void ScanResultPage(ByteText page, ResultRows& rows);
+void ScanGbkPage(ByteText page, ResultRows& rows);
 
 }  // namespace jichuan::reference

@@ -29,13 +29,13 @@ class RecordedRows : public ResultRows {
 
 Rows FastScan(const std::string& page) {
   RecordedRows recorded;
-  ScanResultPage(ByteText(page), recorded);
+  ScanGbkPage(ByteText(page), recorded);
   return recorded.rows;
 }
 
 Rows ReferenceScan(const std::string& page) {
   RecordedRows recorded;
-  reference::ScanResultPage(ByteText(page), recorded);
+  reference::ScanGbkPage(ByteText(page), recorded);
   return recorded.rows;
 }
 
@@ -153,14 +153,13 @@ constexpr int64_t kThreeRowsCost = 3 * (kRowFixedCost + 20);
 
 TEST(RowMemoryBound, RowsUpToTheBoundAreAppended) {
   RecordedRows recorded;
-  ScanResultPage(ByteText(kThreeRows), recorded, kThreeRowsCost);
+  ScanGbkPage(ByteText(kThreeRows), recorded, kThreeRowsCost);
   EXPECT_EQ(recorded.rows.size(), 3u);
 }
 
 TEST(RowMemoryBound, PassingItEndsTheScanAndKeepsTheRowsBefore) {
   RecordedRows recorded;
-  EXPECT_THROW(ScanResultPage(ByteText(kThreeRows), recorded, kThreeRowsCost - 1),
-               OutOfMemoryFailure);
+  EXPECT_THROW(ScanGbkPage(ByteText(kThreeRows), recorded, kThreeRowsCost - 1), OutOfMemoryFailure);
   EXPECT_EQ(recorded.rows, (Rows{{"<h3 aaaaaa", "<h3 aaaaaa"}, {"<h3 bbbbbb", "<h3 bbbbbb"}}));
 }
 

@@ -224,14 +224,14 @@ TEST_P(RowMemoryBoundTest, CountsTheFixedCostOfEmptyRows) {
   for (int i = 0; i < 10; ++i) page += "<h3 ";
   const BoundCase& c = GetParam();
   for (const bool through_the_run : {true, false}) {
-    SCOPED_TRACE(through_the_run ? "RunSearch" : "ScanPageBody");
+    SCOPED_TRACE(through_the_run ? "RunSearch" : "ConvertAndScanBody");
     CountingView view;
     const auto scan = [&] {
       if (through_the_run) {
         RunSearch(
             view, [&](const ByteText&) { return ByteText(page); }, SearchAddressPrefix(), c.bound);
       } else {
-        ScanPageBody(ByteText(page), view, c.bound);
+        ConvertAndScanBody(ByteText(page), view, c.bound);
       }
     };
     if (c.ends_out_of_memory) {
