@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "search/address_parts.h"
+
 namespace jichuan {
 namespace {
 
@@ -15,12 +17,18 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
-// "host[:port]" of an address: after "://" up to the next "/", "?" or "#".
-std::string_view Authority(std::string_view address) {
-  const size_t scheme_end = address.find("://");
-  const size_t start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const size_t end = std::min(address.find_first_of("/?#", start), address.size());
-  return address.substr(start, end - start);
+// "[userinfo@]host[:port]" as the address names it.
+std::string Authority(const AddressParts& parts) {
+  std::string authority;
+  if (parts.userinfo) authority.append(parts.userinfo->View()).append("@");
+  authority.append(parts.host.View());
+  if (parts.port) authority.append(":").append(parts.port->View());
+  return authority;
+}
+
+bool IsWebScheme(const ByteText& scheme) {
+  return EqualsIgnoringAsciiCase(scheme.View(), "http") ||
+         EqualsIgnoringAsciiCase(scheme.View(), "https");
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -75,18 +83,11 @@ std::optional<std::string_view> LocationReplaceTarget(std::string_view page) {
 }  // namespace
 
 bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
-  const std::string_view text = url.View();
-  size_t host_start = 0;
-  if (StartsWithIgnoringAsciiCase(text, "http://")) {
-    host_start = 7;
-  } else if (StartsWithIgnoringAsciiCase(text, "https://")) {
-    host_start = 8;
-  } else {
-    return false;
-  }
-  const std::string_view host = Authority(engine_prefix.View());
-  return !host.empty() &&
-         StartsWithIgnoringAsciiCase(text.substr(host_start), std::string(host) + "/link?url=");
+  const AddressParts link = ReadAddressParts(url.View());
+  const std::string engine = Authority(ReadFetchAddress(engine_prefix));
+  return IsWebScheme(link.scheme) && !engine.empty() &&
+         EqualsIgnoringAsciiCase(Authority(link), engine) &&
+         StartsWithIgnoringAsciiCase(link.rest.View(), "/link?url=");
 }
 
 std::optional<ByteText> LinkTarget(const Reply& reply) {

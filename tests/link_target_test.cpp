@@ -30,6 +30,11 @@ TEST(IsEngineLinkTest, SchemeEitherWayHostOfTheEngine) {
       {"AdvertLink", "http://www.baidu.com/baidu.php?url=abc", baidu, false},
       {"NoScheme", "www.baidu.com/link?url=abc", baidu, false},
       {"HostOnlyBeginsLikeTheEngine", "http://www.baidu.com.evil/link?url=a", baidu, false},
+      // The engine's authority is read as the fetch reads the prefix.
+      {"EngineWrittenWithBackslashes", "http://www.baidu.com/link?url=a",
+       "http:\\\\www.baidu.com\\s?wd=", true},
+      {"EngineWithQueryRightAfterTheHost", "http://h:81/link?url=a", "http://h:81?wd=", true},
+      {"UserinfoTheEngineDoesNotName", "http://u@www.baidu.com/link?url=a", baidu, false},
       {"Empty", "", baidu, false},
   };
   for (const LinkCase& c : cases) {
