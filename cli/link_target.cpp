@@ -31,18 +31,10 @@ bool IsWebScheme(const ByteText& scheme) {
          EqualsIgnoringAsciiCase(scheme.View(), "https");
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The value of a quoted attribute or argument that starts at `at` (after
 // blanks): the text between the quote found there and the same quote again.
 std::optional<std::string_view> QuotedAt(std::string_view text, size_t at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
+  while (at < text.size() && IsBlank(text[at], BlankSet::kAsciiWhitespace)) ++at;
   if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return std::nullopt;
   const size_t end = text.find(text[at], at + 1);
   if (end == std::string_view::npos) return std::nullopt;
@@ -65,7 +57,7 @@ std::optional<std::string_view> MetaRefreshTarget(std::string_view page, std::st
   if (!value) return std::nullopt;
   const size_t url = Lowered(*value).find("url=");
   if (url == std::string_view::npos) return std::nullopt;
-  std::string_view target = Trimmed(value->substr(url + 4));
+  std::string_view target = TrimBlanks(value->substr(url + 4), BlankSet::kAsciiWhitespace);
   if (target.size() >= 2 && (target.front() == '\'' || target.front() == '"') &&
       target.back() == target.front()) {
     target = target.substr(1, target.size() - 2);

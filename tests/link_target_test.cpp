@@ -79,6 +79,9 @@ TEST(LinkTargetTest, FromLocationMetaRefreshOrScript) {
       {"ScriptOnly", 200, "", "<script>location.replace('http://x/single')</script>",
        "http://x/single"},
       {"ScriptWithBlanks", 200, "", "location.replace( \"http://x/\" )", "http://x/"},
+      // Form feed and line ends are markup whitespace around the address too.
+      {"MetaRefreshTargetAmongWhitespace", 200, "",
+       "<meta http-equiv=refresh content='0;url=\f\r\n http://x/z \t\f'>", "http://x/z"},
       {"RefreshWithoutUrlFallsBackToScript", 200, "",
        "<meta http-equiv=\"refresh\" content=\"5\">location.replace(\"http://x/s\")", "http://x/s"},
       {"PageWithoutTarget", 200, "", "<html>nothing here</html>", std::nullopt},
