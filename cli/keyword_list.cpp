@@ -7,19 +7,12 @@
 
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
+#include "search/byte_text.h"
 
 namespace jichuan {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  return line;
-}
 
 }  // namespace
 
@@ -29,7 +22,7 @@ std::vector<std::string> ReadKeywordLines(std::istream& in) {
   for (bool first = true; std::getline(in, line); first = false) {
     std::string_view text = line;
     if (first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    text = Trimmed(text);
+    text = TrimBlanks(text, BlankSet::kAsciiWhitespace);
     if (text.empty() || text.front() == '#') continue;
     keywords.emplace_back(text);
   }

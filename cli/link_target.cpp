@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "search/address_parts.h"
+
 namespace jichuan {
 namespace {
 
@@ -15,26 +17,24 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
-// "host[:port]" of an address: after "://" up to the next "/", "?" or "#".
-std::string_view Authority(std::string_view address) {
-  const size_t scheme_end = address.find("://");
-  const size_t start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const size_t end = std::min(address.find_first_of("/?#", start), address.size());
-  return address.substr(start, end - start);
+// "[userinfo@]host[:port]" as the address names it.
+std::string Authority(const AddressParts& parts) {
+  std::string authority;
+  if (parts.userinfo) authority.append(parts.userinfo->View()).append("@");
+  authority.append(parts.host.View());
+  if (parts.port) authority.append(":").append(parts.port->View());
+  return authority;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+bool IsWebScheme(const ByteText& scheme) {
+  return EqualsIgnoringAsciiCase(scheme.View(), "http") ||
+         EqualsIgnoringAsciiCase(scheme.View(), "https");
 }
 
 // The value of a quoted attribute or argument that starts at `at` (after
 // blanks): the text between the quote found there and the same quote again.
 std::optional<std::string_view> QuotedAt(std::string_view text, size_t at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
+  while (at < text.size() && IsBlank(text[at], BlankSet::kAsciiWhitespace)) ++at;
   if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return std::nullopt;
   const size_t end = text.find(text[at], at + 1);
   if (end == std::string_view::npos) return std::nullopt;
@@ -57,7 +57,7 @@ std::optional<std::string_view> MetaRefreshTarget(std::string_view page, std::st
   if (!value) return std::nullopt;
   const size_t url = Lowered(*value).find("url=");
   if (url == std::string_view::npos) return std::nullopt;
-  std::string_view target = Trimmed(value->substr(url + 4));
+  std::string_view target = TrimBlanks(value->substr(url + 4), BlankSet::kAsciiWhitespace);
   if (target.size() >= 2 && (target.front() == '\'' || target.front() == '"') &&
       target.back() == target.front()) {
     target = target.substr(1, target.size() - 2);
@@ -75,18 +75,11 @@ std::optional<std::string_view> LocationReplaceTarget(std::string_view page) {
 }  // namespace
 
 bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
-  const std::string_view text = url.View();
-  size_t host_start = 0;
-  if (StartsWithIgnoringAsciiCase(text, "http://")) {
-    host_start = 7;
-  } else if (StartsWithIgnoringAsciiCase(text, "https://")) {
-    host_start = 8;
-  } else {
-    return false;
-  }
-  const std::string_view host = Authority(engine_prefix.View());
-  return !host.empty() &&
-         StartsWithIgnoringAsciiCase(text.substr(host_start), std::string(host) + "/link?url=");
+  const AddressParts link = ReadAddressParts(url.View());
+  const std::string engine = Authority(ReadFetchAddress(engine_prefix));
+  return IsWebScheme(link.scheme) && !engine.empty() &&
+         EqualsIgnoringAsciiCase(Authority(link), engine) &&
+         StartsWithIgnoringAsciiCase(link.rest.View(), "/link?url=");
 }
 
 std::optional<ByteText> LinkTarget(const Reply& reply) {

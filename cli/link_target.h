@@ -11,9 +11,9 @@
 namespace jichuan {
 
 // Whether `url` is a redirect link of the engine whose search address is
-// `engine_prefix`: "http://" or "https://" (letter case aside), the engine's
-// host exactly as the prefix names it (with its port, if any), then
-// "/link?url=".
+// `engine_prefix`: scheme http or https, the engine's authority (host with its
+// port and user information, if any) as the fetch reads it from the prefix
+// (ReadFetchAddress), letter case aside, then "/link?url=".
 //   IsEngineLink("https://www.baidu.com/link?url=abc", "http://www.baidu.com/s?wd=") -> true
 //   IsEngineLink("http://www.baidu.com/linkx?url=abc", ...)                          -> false
 bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix);

@@ -13,15 +13,10 @@ namespace {
 // A promised length is only a promise: reserve no more than a page's worth.
 constexpr uint64_t kReserveLimit = 16 * 1024 * 1024;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The text of a chunk-size line that is judged: up to ";" or the line end,
 // blanks trimmed.
 std::string_view SizeText(std::string_view line) {
-  std::string_view text = line.substr(0, line.find(';'));
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+  return TrimBlanks(line.substr(0, line.find(';')), BlankSet::kHttpOptionalWhitespace);
 }
 
 std::optional<uint64_t> ReadHex(std::string_view text) {

@@ -49,6 +49,14 @@ class MalformedReplyFailure : public Failure {
   ByteText text_;
 };
 
+// The address names a port that is not a number from 1 to 65535 in plain
+// digits, so no connection is tried:
+// "'%s' is not a valid port number (1 to 65535)" with the port text, possibly empty.
+class InvalidPortFailure : public Failure {
+ public:
+  explicit InvalidPortFailure(const ByteText& port_text);
+};
+
 // The status was not accepted. The message is the reply text: the status line
 // without its first word and the blank after it ("404 Not Found").
 class ReplyFailure : public Failure {

@@ -59,7 +59,7 @@ HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
 ByteText HttpClient::FetchPage(const ByteText& address) {
-  const RequestTarget request = SplitAddress(TurnBackslashes(address));
+  const RequestTarget request = SplitAddress(address);
   const ByteText head = BuildRequestHead(request);
   connection_.reset();
   try {

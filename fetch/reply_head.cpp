@@ -8,12 +8,8 @@
 namespace jichuan {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view TrimFieldBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+  return TrimBlanks(text, BlankSet::kHttpOptionalWhitespace);
 }
 
 std::optional<uint64_t> ReadDecimal(std::string_view text) {
@@ -62,7 +58,7 @@ ByteText TrimmedText(std::optional<std::string>& field) {
 }  // namespace
 
 void ReplyFieldReader::TakeLine(std::string_view line) {
-  if (!line.empty() && IsBlank(line.front())) {
+  if (!line.empty() && IsBlank(line.front(), BlankSet::kHttpOptionalWhitespace)) {
     if (continued_) (this->*continued_)->append(" ").append(TrimFieldBlanks(line));
     return;
   }

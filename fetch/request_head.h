@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "search/address_parts.h"
 #include "search/byte_text.h"
 
 namespace jichuan {
@@ -11,20 +12,19 @@ namespace jichuan {
 // Where a request goes and what it asks for, as taken from its address.
 struct RequestTarget {
   ByteText host;    // exactly as written in the address, letter case kept
-  uint16_t port;    // 80 when the address names none or no usable number
+  uint16_t port;    // the default port when the address names none
   ByteText target;  // "/" and everything after the "/" that ends the host
   friend bool operator==(const RequestTarget&, const RequestTarget&) = default;
 };
 
-// The address with every lone "\" turned into "/". A GBK lead byte and the
-// byte after it are passed over together, so a double-byte character whose
-// second byte is 0x5C stays as it is.
-ByteText TurnBackslashes(const ByteText& address);
-
-// Splits "http://host[:port]/rest" (after TurnBackslashes): the host runs from
-// after "://" (or from the start when there is none) to the next "/" or ":".
-// Nothing is percent-encoded or decoded.
-RequestTarget SplitAddress(const ByteText& address);
+// The request for `address` as ReadFetchAddress reads it (address_parts.h):
+// its host, its port (`default_port` when it names none) and as target its
+// rest, with "/" put in front unless the rest begins with one. Nothing is
+// percent-encoded or decoded; user information is not sent.
+//   "http://h:8080/s?wd=x" -> "h", 8080, "/s?wd=x"   "http://h?q" -> "h", 80, "/?q"
+// Throws InvalidPortFailure when the address names a port that is not a
+// number from 1 to 65535 (ReadPortNumber): "http://h:+8080/", "http://h:/".
+RequestTarget SplitAddress(const ByteText& address, uint16_t default_port = 80);
 
 // The User-Agent value of every request unless a caller names another:
 // "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)".

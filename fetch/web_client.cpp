@@ -1,6 +1,5 @@
 #include "fetch/web_client.h"
 
-#include <algorithm>
 #include <new>
 
 #include <boost/system/system_error.hpp>
@@ -14,16 +13,8 @@
 namespace jichuan {
 namespace {
 
+constexpr uint16_t kPlainPort = 80;
 constexpr uint16_t kSecurePort = 443;
-
-// Whether the address's host part names a port; without one, a TLS address
-// goes to 443 rather than the plain default.
-bool NamesPort(std::string_view address) {
-  const size_t scheme_end = address.find("://");
-  const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const size_t slash = std::min(address.find('/', host_start), address.size());
-  return address.substr(host_start, slash - host_start).find(':') != std::string_view::npos;
-}
 
 }  // namespace
 
@@ -34,10 +25,8 @@ bool IsSecureAddress(const ByteText& address) {
 WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)) {}
 
 Reply WebClient::Exchange(const ByteText& address) const {
-  const ByteText turned = TurnBackslashes(address);
-  RequestTarget request = SplitAddress(turned);
-  const bool secure = IsSecureAddress(turned);
-  if (secure && !NamesPort(turned.View())) request.port = kSecurePort;
+  const bool secure = IsSecureAddress(TurnBackslashes(address));
+  const RequestTarget request = SplitAddress(address, secure ? kSecurePort : kPlainPort);
   const ByteText head = BuildRequestHead(request, settings_.user_agent);
   try {
     if (secure) {

@@ -45,7 +45,8 @@ class WebClient {
   // One GET of `address` ("http://" or "https://" host[:port]/...; port 80
   // or 443 when none is named) over a new connection that is closed
   // afterwards. Nothing is judged and no redirect is followed. Throws the
-  // failures of the fetch, and SecureChannelFailure for TLS.
+  // failures of the fetch (InvalidPortFailure, before connecting, for a port
+  // that is not a number from 1 to 65535), and SecureChannelFailure for TLS.
   Reply Exchange(const ByteText& address) const;
 
   // Exchange judged as the window's fetch judges it: the body of a class 2

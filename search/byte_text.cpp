@@ -128,13 +128,27 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
          EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+bool IsBlank(unsigned char b, BlankSet set) {
+  switch (set) {
+    case BlankSet::kUpToSpace:
+      return b <= 0x20;
+    case BlankSet::kHttpOptionalWhitespace:
+      return b == ' ' || b == '\t';
+    case BlankSet::kAsciiWhitespace:
+      return b == ' ' || (b >= '\t' && b <= '\r');
+  }
+  return false;
+}
+
+std::string_view TrimBlanks(std::string_view text, BlankSet set) {
+  const auto is_blank = [set](char c) { return IsBlank(static_cast<unsigned char>(c), set); };
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 ByteText TrimBlanks(const ByteText& text) {
-  const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  const std::string_view bytes = text.View();
-  const auto first = std::find_if_not(bytes.begin(), bytes.end(), is_blank);
-  if (first == bytes.end()) return ByteText();
-  const auto last = std::find_if_not(bytes.rbegin(), bytes.rend(), is_blank).base();
-  return ByteText(std::string_view(&*first, static_cast<size_t>(last - first)));
+  return ByteText(TrimBlanks(text.View(), BlankSet::kUpToSpace));
 }
 
 unsigned char ByteAt(const ByteText& text, int32_t index) {

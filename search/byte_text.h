@@ -121,8 +121,31 @@ void DeleteRange(ByteText& text, int32_t index, int32_t count);
 // "abcdef" at -5, 2 gives "ab".
 ByteText CopyRange(const ByteText& text, int32_t index, int32_t count);
 
-// The text without bytes 0x00 to 0x20 at either end. Bytes from 0x80 up are
-// never blank, so a GBK full-width space stays. All blank gives the empty text.
+// The sets of bytes that count as blank, each where the text it trims comes
+// from says so. Bytes from 0x80 up are blank in none, so a GBK full-width
+// space always stays.
+enum class BlankSet {
+  // 0x00 to 0x20, the zero byte and every control byte included: the window's
+  // rule for keywords and titles (TrimBlanks).
+  kUpToSpace,
+  // Space and tab: the optional whitespace of HTTP around field values and
+  // chunk sizes; CR and LF belong to the line ends there.
+  kHttpOptionalWhitespace,
+  // Space, tab, LF, VT, FF and CR: the whitespace of ASCII text around a line
+  // of a keyword file or an address in a page's markup.
+  kAsciiWhitespace,
+};
+
+// Whether `b` belongs to `set`.
+bool IsBlank(unsigned char b, BlankSet set);
+
+// `text` without the bytes of `set` at either end; all blank gives the empty
+// view. TrimBlanks(" \t\fa b\r\n", BlankSet::kHttpOptionalWhitespace) is "\fa b\r\n".
+std::string_view TrimBlanks(std::string_view text, BlankSet set);
+
+// The text without bytes 0x00 to 0x20 at either end (BlankSet::kUpToSpace).
+// Bytes from 0x80 up are never blank, so a GBK full-width space stays. All
+// blank gives the empty text.
 ByteText TrimBlanks(const ByteText& text);
 
 // Whether `a` and `b` are the same bytes, ASCII letters compared without letter

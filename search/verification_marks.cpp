@@ -1,8 +1,8 @@
 #include "search/verification_marks.h"
 
-#include <algorithm>
 #include <array>
 
+#include "search/address_parts.h"
 #include "search/code_page.h"
 
 namespace jichuan {
@@ -33,13 +33,9 @@ std::optional<std::string_view> TitleText(std::string_view page) {
 }  // namespace
 
 std::optional<VerificationMark> FindVerificationRedirect(const ByteText& location) {
-  const std::string_view text = location.View();
-  const size_t scheme_end = text.find("://");
-  const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-  const size_t host_end = std::min(text.find_first_of("/:?#", host_start), text.size());
-  const std::string_view host = text.substr(host_start, host_end - host_start);
-  const std::string_view path = text.substr(host_end);
-  if (EqualsIgnoringAsciiCase(host, kVerificationHost) ||
+  const AddressParts parts = ReadAddressParts(location.View());
+  const std::string_view path = parts.rest.View();
+  if (EqualsIgnoringAsciiCase(parts.host.View(), kVerificationHost) ||
       path.substr(0, path.find_first_of("?#")).find(kCaptchaPath) != std::string_view::npos) {
     return VerificationMark{"Location", location};
   }

@@ -20,8 +20,8 @@ struct VerificationMark {
 };
 
 // The mark of a redirect's Location, or nothing. A Location is marked when its
-// host (after "://", up to the next "/", ":" or "?", letter case aside) is the
-// verification host wappass.baidu.com, or when its path holds /static/captcha/.
+// host (as ReadAddressParts reads it, letter case aside) is the verification
+// host wappass.baidu.com, or when its path holds /static/captcha/.
 // The whole Location is what was seen.
 //   "https://wappass.baidu.com/static/captcha/tuxing.html?x=1" -> marked
 //   "http://www.baidu.com/s?wd=wappass.baidu.com"              -> nothing

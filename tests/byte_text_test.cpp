@@ -213,6 +213,44 @@ TEST(TrimBlanksTest, CutsBytesUpToSpaceAtBothEndsOnly) {
   }
 }
 
+// Each set against its own model, over every byte: nothing from 0x80 up is
+// blank, and the sets differ only below 0x21.
+TEST(BlankSetTest, EveryByteAgreesWithModel) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    SCOPED_TRACE(b);
+    EXPECT_EQ(IsBlank(byte, BlankSet::kUpToSpace), b <= 0x20);
+    EXPECT_EQ(IsBlank(byte, BlankSet::kHttpOptionalWhitespace), b == ' ' || b == '\t');
+    EXPECT_EQ(IsBlank(byte, BlankSet::kAsciiWhitespace),
+              b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r');
+  }
+}
+
+TEST(BlankSetTest, TrimCutsOnlyTheSetsBytesAtBothEnds) {
+  const struct {
+    const char* name;
+    std::string in;
+    BlankSet set;
+    std::string out;
+  } cases[] = {
+      {"UpToSpaceTakesControlBytes", " \x01\0a b\x1F\x7F"s, BlankSet::kUpToSpace, "a b\x1F\x7F"},
+      {"HttpLeavesLineEnds", "\t \r\na\t \n", BlankSet::kHttpOptionalWhitespace, "\r\na\t \n"},
+      {"AsciiTakesFormFeedAndVerticalTab", "\f\v\r\n a b \t\r", BlankSet::kAsciiWhitespace, "a b"},
+      {"AsciiLeavesTheZeroByte", "\0 a \0"s, BlankSet::kAsciiWhitespace, "\0 a \0"s},
+      {"FullWidthSpaceStays",
+       "\xA1\xA1"
+       "a\xA1\xA1 ",
+       BlankSet::kAsciiWhitespace,
+       "\xA1\xA1"
+       "a\xA1\xA1"},
+      {"AllBlank", " \t ", BlankSet::kHttpOptionalWhitespace, ""},
+      {"Empty", "", BlankSet::kUpToSpace, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimBlanks(std::string_view(c.in), c.set), c.out) << c.name;
+  }
+}
+
 // Only A-Z and a-z pair up: "@" and "`", "[" and "{", and GBK bytes that
 // differ by 0x20 stay apart.
 TEST(IgnoringAsciiCaseTest, EveryPairOfBytesAgreesWithModel) {

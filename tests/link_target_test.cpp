@@ -30,6 +30,11 @@ TEST(IsEngineLinkTest, SchemeEitherWayHostOfTheEngine) {
       {"AdvertLink", "http://www.baidu.com/baidu.php?url=abc", baidu, false},
       {"NoScheme", "www.baidu.com/link?url=abc", baidu, false},
       {"HostOnlyBeginsLikeTheEngine", "http://www.baidu.com.evil/link?url=a", baidu, false},
+      // The engine's authority is read as the fetch reads the prefix.
+      {"EngineWrittenWithBackslashes", "http://www.baidu.com/link?url=a",
+       "http:\\\\www.baidu.com\\s?wd=", true},
+      {"EngineWithQueryRightAfterTheHost", "http://h:81/link?url=a", "http://h:81?wd=", true},
+      {"UserinfoTheEngineDoesNotName", "http://u@www.baidu.com/link?url=a", baidu, false},
       {"Empty", "", baidu, false},
   };
   for (const LinkCase& c : cases) {
@@ -74,6 +79,9 @@ TEST(LinkTargetTest, FromLocationMetaRefreshOrScript) {
       {"ScriptOnly", 200, "", "<script>location.replace('http://x/single')</script>",
        "http://x/single"},
       {"ScriptWithBlanks", 200, "", "location.replace( \"http://x/\" )", "http://x/"},
+      // Form feed and line ends are markup whitespace around the address too.
+      {"MetaRefreshTargetAmongWhitespace", 200, "",
+       "<meta http-equiv=refresh content='0;url=\f\r\n http://x/z \t\f'>", "http://x/z"},
       {"RefreshWithoutUrlFallsBackToScript", 200, "",
        "<meta http-equiv=\"refresh\" content=\"5\">location.replace(\"http://x/s\")", "http://x/s"},
       {"PageWithoutTarget", 200, "", "<html>nothing here</html>", std::nullopt},

@@ -4,37 +4,10 @@
 
 #include <string>
 
+#include "fetch/fetch_failure.h"
+
 namespace jichuan {
 namespace {
-
-struct Backslashes {
-  const char* name;
-  const char* address;
-  const char* turned;
-};
-
-class TurnBackslashesCase : public ::testing::TestWithParam<Backslashes> {};
-
-TEST_P(TurnBackslashesCase, OnlyLoneBackslashesTurn) {
-  EXPECT_EQ(TurnBackslashes(GetParam().address), ByteText(GetParam().turned));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, TurnBackslashesCase,
-    ::testing::Values(
-        Backslashes{"InQuery", "http://h/s?wd=a\\b", "http://h/s?wd=a/b"},
-        Backslashes{"InSchemeAndPath", "http:\\\\h\\s", "http://h/s"},
-        // 0x5C as the trail byte of a GBK character stays.
-        Backslashes{"GbkTrailByteStays", "http://h/s?wd=\xD5\x5C", "http://h/s?wd=\xD5\x5C"},
-        Backslashes{"GbkTrailThenLoneBackslash", "http://h/s?wd=\x81\x5C\\",
-                    "http://h/s?wd=\x81\x5C/"},
-        // A lead byte takes the byte after it whatever it is, so the pairing
-        // runs from the start: the 0x5C after two lead bytes is lone.
-        Backslashes{"AfterWholeGbkCharacter", "http://h/s?wd=\xB0\xA1\\",
-                    "http://h/s?wd=\xB0\xA1/"},
-        Backslashes{"AfterTwoLeadBytes", "http://h/s?wd=\xB0\xB0\x5C", "http://h/s?wd=\xB0\xB0/"},
-        Backslashes{"LoneLeadByteAtEnd", "http://h/s?wd=\xB0", "http://h/s?wd=\xB0"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 struct Split {
   const char* name;
@@ -60,17 +33,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Split{"ExplicitPort",
                             "http://127.0.0.1:8080/s?ie=gbk&wd=x",
                             {"127.0.0.1", 8080, "/s?ie=gbk&wd=x"}},
-                      Split{"LetterPortIsDefault", "http://h:abc/x", {"h", 80, "/x"}},
-                      Split{"EmptyPortIsDefault", "http://h:/x", {"h", 80, "/x"}},
-                      Split{"PortOverRangeIsDefault", "http://h:70000/x", {"h", 80, "/x"}},
+                      Split{"PortWithLeadingZeros", "http://h:08080/x", {"h", 8080, "/x"}},
                       Split{"NoPathIsRoot", "http://h", {"h", 80, "/"}},
                       Split{"RootPath", "http://h/", {"h", 80, "/"}},
                       Split{"PathKeptAsWritten", "http://h//a b?c#d", {"h", 80, "//a b?c#d"}},
-                      // The host ends at the first ":" or "/", whichever comes first.
+                      // The host ends at the first ":", "/", "?" or "#".
                       Split{"ColonInPathIsNoPort", "http://h/a:b", {"h", 80, "/a:b"}},
+                      Split{"QueryWithoutPathGainsRoot", "http://h?wd=a", {"h", 80, "/?wd=a"}},
+                      Split{"QueryEndsThePort", "http://h:8080?wd=a", {"h", 8080, "/?wd=a"}},
+                      Split{"UserinfoIsNotSent", "http://u:p@h:81/x", {"h", 81, "/x"}},
+                      Split{"BackslashesTurnFirst", "http:\\\\h:81\\s", {"h", 81, "/s"}},
                       Split{"GbkBytesInQuery",
                             "http://h/s?wd=\xD6\xD0\xCE\xC4",
                             {"h", 80, "/s?wd=\xD6\xD0\xCE\xC4"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SplitAddressTest, DefaultPortOnlyWhenNoneIsNamed) {
+  EXPECT_EQ(SplitAddress("https://h/", 443).port, 443);
+  EXPECT_EQ(SplitAddress("https://h:8443/", 443).port, 8443);
+}
+
+struct BadPort {
+  const char* name;
+  const char* address;
+  const char* message;
+};
+
+class SplitAddressBadPortCase : public ::testing::TestWithParam<BadPort> {};
+
+// Every port that the command line refuses is refused here too, never asked
+// at the default port instead.
+TEST_P(SplitAddressBadPortCase, ThrowsInvalidPortFailure) {
+  try {
+    SplitAddress(GetParam().address);
+    ADD_FAILURE() << "no failure";
+  } catch (const InvalidPortFailure& failure) {
+    EXPECT_EQ(failure.Message(), ByteText(GetParam().message));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitAddressBadPortCase,
+    ::testing::Values(
+        BadPort{"Letters", "http://h:abc/x", "'abc' is not a valid port number (1 to 65535)"},
+        BadPort{"Empty", "http://h:/x", "'' is not a valid port number (1 to 65535)"},
+        BadPort{"OverRange", "http://h:70000/x", "'70000' is not a valid port number (1 to 65535)"},
+        BadPort{"Zero", "http://h:0/x", "'0' is not a valid port number (1 to 65535)"},
+        BadPort{"PlusSign", "http://h:+8080/", "'+8080' is not a valid port number (1 to 65535)"},
+        BadPort{"LeadingBlank", "http://h: 8080/",
+                "' 8080' is not a valid port number (1 to 65535)"},
+        BadPort{"LetterAfterDigits", "http://h:8080x/",
+                "'8080x' is not a valid port number (1 to 65535)"},
+        BadPort{"RunsIntoTheKeyword", "http://h:8080wd",
+                "'8080wd' is not a valid port number (1 to 65535)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildRequestHead, ExactlyFiveLines) {

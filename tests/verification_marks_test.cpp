@@ -34,6 +34,8 @@ TEST(VerificationRedirectTest, MarksTheVerificationHostAndTheCaptchaPath) {
       {"HostNamedOnlyInTheQuery", "http://www.baidu.com/s?wd=wappass.baidu.com", false},
       {"CaptchaPathOnlyInTheQuery", "http://www.baidu.com/s?next=/static/captcha/", false},
       {"HostThatOnlyEndsLikeIt", "http://notwappass.baidu.com/", false},
+      {"VerificationHostAfterUserinfo", "http://x@wappass.baidu.com/", true},
+      {"AddressOnlyInTheQueryOfAPath", "/s?next=http://wappass.baidu.com/", false},
       {"Empty", "", false},
   };
   for (const RedirectCase& c : cases) {
