@@ -7,7 +7,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/reply_judgement.h"
+#include "fetch/reply_head.h"
 #include "fetch/reply_reader.h"
 #include "fetch/request_head.h"
 #include "fetch/socket_channel.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "fetch/integer_text.h"
+#include "fetch/reply_head.h"
 
 namespace jichuan {
 namespace {

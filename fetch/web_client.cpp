@@ -5,7 +5,7 @@
 
 #include <boost/system/system_error.hpp>
 
-#include "fetch/reply_judgement.h"
+#include "fetch/reply_head.h"
 #include "fetch/request_head.h"
 #include "fetch/socket_channel.h"
 #include "fetch/socket_error_codes.h"
