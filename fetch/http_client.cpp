@@ -42,7 +42,7 @@ Reply ExchangeOver(ByteChannel& channel, const RequestTarget& request, const Byt
                   std::min(DeadlineAfter(start, bounds.connect), whole_deadline));
   channel.SetWaitBounds(bounds.idle_read, whole_deadline);
   channel.WriteAll(head.View());
-  return ReadReply(channel, ReplyBounds{bounds.max_head_bytes, bounds.max_body_bytes});
+  return ReadReply(channel, bounds.reply);
 }
 
 // The event machinery of a connection needs descriptors of its own; without
