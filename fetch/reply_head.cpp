@@ -105,12 +105,6 @@ ReplyFields ReplyFieldReader::Finish() {
   return reply;
 }
 
-ReplyFields ReadFieldLines(const std::vector<std::string_view>& lines) {
-  ReplyFieldReader reader;
-  for (const std::string_view line : lines) reader.TakeLine(line);
-  return reader.Finish();
-}
-
 bool StatusHasNoBody(int32_t code) {
   return (code >= 100 && code <= 199) || code == 204 || code == 304;
 }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "search/byte_text.h"
 
@@ -101,9 +100,6 @@ class ReplyFieldReader {
   // nothing when that field is not kept.
   Slot continued_ = nullptr;
 };
-
-// All field lines at once, for callers that hold them already.
-ReplyFields ReadFieldLines(const std::vector<std::string_view>& lines);
 
 // Whether a reply with this status code carries no body at all, whatever its
 // fields say: the 1xx codes, 204 and 304.

@@ -150,6 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"CodeOverflows", "HTTP/1.1 99999999999 OK", "99999999999"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// All field lines given to one reader, then its fields.
+ReplyFields ReadFieldLines(const std::vector<std::string_view>& lines) {
+  ReplyFieldReader reader;
+  for (const std::string_view line : lines) reader.TakeLine(line);
+  return reader.Finish();
+}
+
 struct Framing {
   const char* name;
   std::vector<std::string_view> lines;
