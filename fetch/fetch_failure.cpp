@@ -1,6 +1,9 @@
 #include "fetch/fetch_failure.h"
 
+#include <new>
 #include <string>
+
+#include <boost/system/system_error.hpp>
 
 #include "fetch/socket_error_codes.h"
 
@@ -21,5 +24,15 @@ SocketFailure SocketFailure::AddressInUse() {
 
 MalformedReplyFailure::MalformedReplyFailure(const ByteText& text)
     : Failure("'" + text + "' is not a valid integer value"), text_(text) {}
+
+void RethrowAsFetchFailure() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryFailure();
+  } catch (const boost::system::system_error& error) {
+    throw SocketFailure(SocketFailureCode(error.code()));
+  }
+}
 
 }  // namespace jichuan

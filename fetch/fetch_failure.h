@@ -62,4 +62,10 @@ class ReplyFailure : public Failure {
   int32_t status_code_;
 };
 
+// Called while a catch block handles an exception of a fetch step: throws it
+// as the fetch's own failure. std::bad_alloc becomes OutOfMemoryFailure, a
+// Boost system error SocketFailure with its Windows socket code (a refused
+// connection gives 10061); any other exception is thrown on as it is.
+[[noreturn]] void RethrowAsFetchFailure();
+
 }  // namespace jichuan

@@ -1,7 +1,6 @@
 #include "fetch/http_client.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 #include <boost/system/system_error.hpp>
@@ -11,8 +10,6 @@
 #include "fetch/reply_reader.h"
 #include "fetch/request_head.h"
 #include "fetch/socket_channel.h"
-#include "fetch/socket_error_codes.h"
-#include "search/failure.h"
 
 namespace jichuan {
 
@@ -67,10 +64,8 @@ ByteText HttpClient::FetchPage(const ByteText& address) {
     Reply reply = ExchangeOver(connection->channel, request, head, bounds_);
     if (KeepsConnection(reply)) connection_ = std::move(connection);
     return JudgeReply(std::move(reply));
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryFailure();
-  } catch (const boost::system::system_error& error) {
-    throw SocketFailure(SocketFailureCode(error.code()));
+  } catch (...) {
+    RethrowAsFetchFailure();
   }
 }
 

@@ -1,14 +1,10 @@
 #include "fetch/web_client.h"
 
 #include <algorithm>
-#include <new>
-
-#include <boost/system/system_error.hpp>
 
 #include "fetch/reply_head.h"
 #include "fetch/request_head.h"
 #include "fetch/socket_channel.h"
-#include "fetch/socket_error_codes.h"
 #include "fetch/tls_channel.h"
 
 namespace jichuan {
@@ -51,10 +47,8 @@ Reply WebClient::Exchange(const ByteText& address) const {
     }
     SocketChannel channel;
     return ExchangeOver(channel, request, head, settings_.bounds);
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryFailure();
-  } catch (const boost::system::system_error& error) {
-    throw SocketFailure(SocketFailureCode(error.code()));
+  } catch (...) {
+    RethrowAsFetchFailure();
   }
 }
 
