@@ -4,8 +4,8 @@
 
 #include "fetch/reply_head.h"
 #include "fetch/request_head.h"
+#include "fetch/secure_channel.h"
 #include "fetch/socket_channel.h"
-#include "fetch/tls_channel.h"
 
 namespace jichuan {
 namespace {
@@ -37,13 +37,9 @@ Reply WebClient::Exchange(const ByteText& address) const {
   const ByteText head = BuildRequestHead(request, settings_.user_agent);
   try {
     if (secure) {
-#ifdef JICHUAN_WITH_TLS
-      TlsChannel channel(settings_.extra_authority_file);
-      return ExchangeOver(channel, request, head, settings_.bounds);
-#else
-      throw SecureChannelFailure("This build has no TLS: " + std::string(address.View()) +
-                                 " cannot be asked.");
-#endif
+      const std::unique_ptr<ByteChannel> channel =
+          OpenSecureChannel(address, settings_.extra_authority_file);
+      return ExchangeOver(*channel, request, head, settings_.bounds);
     }
     SocketChannel channel;
     return ExchangeOver(channel, request, head, settings_.bounds);
