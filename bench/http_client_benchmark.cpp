@@ -17,9 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include "fetch/http_client.h"
-#include "fetch/memory_byte_source.h"
 #include "fetch/reply_reader.h"
 #include "search/failure.h"
+#include "tests/memory_byte_source.h"
 #include "tests/nginx_server.h"
 
 // Every allocation of the program is counted, so a benchmark can tell the

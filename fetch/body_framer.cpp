@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/reply_line.h"
+#include "fetch/reply_head.h"
 #include "search/failure.h"
 
 namespace jichuan {

@@ -1,6 +1,9 @@
 #include "fetch/fetch_failure.h"
 
+#include <new>
 #include <string>
+
+#include <boost/system/system_error.hpp>
 
 #include "fetch/socket_error_codes.h"
 
@@ -24,5 +27,15 @@ MalformedReplyFailure::MalformedReplyFailure(const ByteText& text)
 
 InvalidPortFailure::InvalidPortFailure(const ByteText& port_text)
     : Failure("'" + port_text + "' is not a valid port number (1 to 65535)") {}
+
+void RethrowAsFetchFailure() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryFailure();
+  } catch (const boost::system::system_error& error) {
+    throw SocketFailure(SocketFailureCode(error.code()));
+  }
+}
 
 }  // namespace jichuan

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "search/byte_text.h"
 #include "search/failure.h"
@@ -69,5 +70,21 @@ class ReplyFailure : public Failure {
  private:
   int32_t status_code_;
 };
+
+// The secure connection could not be set up or broke: a handshake that
+// failed, a certificate that was refused, an authority file that could not be
+// read, an https address asked of the build without TLS. The message names the host and the reason, for instance
+// "Secure connection to localhost failed: certificate verify failed
+// (unable to get local issuer certificate)."
+class SecureChannelFailure : public Failure {
+ public:
+  explicit SecureChannelFailure(const std::string& message) : Failure(ByteText(message)) {}
+};
+
+// Called while a catch block handles an exception of a fetch step: throws it
+// as the fetch's own failure. std::bad_alloc becomes OutOfMemoryFailure, a
+// Boost system error SocketFailure with its Windows socket code (a refused
+// connection gives 10061); any other exception is thrown on as it is.
+[[noreturn]] void RethrowAsFetchFailure();
 
 }  // namespace jichuan

@@ -1,18 +1,15 @@
 #include "fetch/http_client.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 #include <boost/system/system_error.hpp>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/reply_judgement.h"
+#include "fetch/reply_head.h"
 #include "fetch/reply_reader.h"
 #include "fetch/request_head.h"
 #include "fetch/socket_channel.h"
-#include "fetch/socket_error_codes.h"
-#include "search/failure.h"
 
 namespace jichuan {
 
@@ -42,7 +39,7 @@ Reply ExchangeOver(ByteChannel& channel, const RequestTarget& request, const Byt
                   std::min(DeadlineAfter(start, bounds.connect), whole_deadline));
   channel.SetWaitBounds(bounds.idle_read, whole_deadline);
   channel.WriteAll(head.View());
-  return ReadReply(channel, ReplyBounds{bounds.max_head_bytes, bounds.max_body_bytes});
+  return ReadReply(channel, bounds.reply);
 }
 
 // The event machinery of a connection needs descriptors of its own; without
@@ -67,10 +64,8 @@ ByteText HttpClient::FetchPage(const ByteText& address) {
     Reply reply = ExchangeOver(connection->channel, request, head, bounds_);
     if (KeepsConnection(reply)) connection_ = std::move(connection);
     return JudgeReply(std::move(reply));
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryFailure();
-  } catch (const boost::system::system_error& error) {
-    throw SocketFailure(SocketFailureCode(error.code()));
+  } catch (...) {
+    RethrowAsFetchFailure();
   }
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 
 #include "fetch/byte_channel.h"
@@ -21,9 +20,8 @@ struct FetchBounds {
   std::chrono::milliseconds whole{120'000};     // the whole exchange
   // The most bytes the reply's head (line ends included) and its body may
   // take; more raises OutOfMemoryFailure ("Out of memory") instead of
-  // exhausting the machine. See ReplyBounds.
-  uint64_t max_head_bytes = ReplyBounds().max_head_bytes;
-  uint64_t max_body_bytes = ReplyBounds().max_body_bytes;
+  // exhausting the machine.
+  ReplyBounds reply;
 };
 
 // One GET over `channel`: connects it to the request's host and port within

@@ -1,5 +1,6 @@
 #include "fetch/reply_head.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -100,14 +101,62 @@ ReplyFields ReplyFieldReader::Finish() {
   return reply;
 }
 
-ReplyFields ReadFieldLines(const std::vector<std::string_view>& lines) {
-  ReplyFieldReader reader;
-  for (const std::string_view line : lines) reader.TakeLine(line);
-  return reader.Finish();
-}
-
 bool StatusHasNoBody(int32_t code) {
   return (code >= 100 && code <= 199) || code == 204 || code == 304;
+}
+
+std::optional<int32_t> ConvertInteger(std::string_view text) {
+  // from_chars takes a "-" but not a "+"; a "+" must still be followed by a digit.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return std::nullopt;
+  }
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+LineEnd FindLineEnd(std::string_view bytes, std::size_t known_open, uint64_t limit) {
+  const std::size_t searchable = static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), limit));
+  const std::size_t lf = bytes.substr(0, searchable).find('\n', std::min(known_open, searchable));
+  if (lf != std::string_view::npos) {
+    const std::size_t text_size = lf > 0 && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    return {LineEnd::Kind::kFound, text_size, lf + 1};
+  }
+  // No LF within the limit: once the limit's worth of bytes is there, the LF
+  // can only come past it.
+  if (bytes.size() >= limit) return {LineEnd::Kind::kTooLong};
+  return {LineEnd::Kind::kNotYet};
+}
+
+StatusLine ReadStatusLine(std::string_view line) {
+  const std::size_t blank = line.find(' ');
+  const std::string_view version = line.substr(0, blank);
+  const std::string_view reply_text =
+      blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  const std::string_view code_text = reply_text.substr(0, reply_text.find(' '));
+
+  const std::optional<int32_t> code = ConvertInteger(code_text);
+  if (!code) throw MalformedReplyFailure(ByteText(code_text));
+  return StatusLine{*code, ByteText(reply_text), EqualsIgnoringAsciiCase(version, "HTTP/1.0")};
+}
+
+ByteText JudgeReply(Reply&& reply) {
+  // A class 3 code is never class 2, so of the redirects only the Location
+  // field is left to look at.
+  const int32_t code = reply.status.code;
+  if (code / 100 != 2 || !reply.fields.location.IsEmpty()) {
+    throw ReplyFailure(code, reply.status.reply_text);
+  }
+  return std::move(reply.body);
+}
+
+bool KeepsConnection(const Reply& reply) {
+  const ByteText connection = TrimBlanks(reply.fields.connection);
+  return !reply.peer_closed && !reply.status.names_version_1_0 && reply.status.code != 101 &&
+         !EqualsIgnoringAsciiCase(connection.View(), "close");
 }
 
 }  // namespace jichuan

@@ -8,7 +8,7 @@
 
 #include "fetch/body_framer.h"
 #include "fetch/fetch_failure.h"
-#include "fetch/reply_line.h"
+#include "fetch/reply_head.h"
 #include "search/failure.h"
 
 namespace jichuan {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fetch/reply_head.h"
-#include "fetch/status_line.h"
 #include "search/byte_text.h"
 
 namespace jichuan {
@@ -29,13 +28,6 @@ struct ReplyBounds {
   uint64_t max_head_bytes = uint64_t{1} << 20;
   // The body.
   uint64_t max_body_bytes = uint64_t{256} << 20;
-};
-
-struct Reply {
-  StatusLine status;
-  ReplyFields fields;
-  ByteText body;
-  bool peer_closed = false;  // the source reached its end while reading
 };
 
 // Reads the final reply: interim 1xx replies are read and passed over, except

@@ -4,7 +4,6 @@
 #include <boost/asio/write.hpp>
 
 #include "fetch/address_lookup.h"
-#include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
 
@@ -17,7 +16,7 @@ using Clock = SocketChannel::Clock;
 
 }  // namespace
 
-SocketChannel::SocketChannel() : socket_(io_) {}
+SocketChannel::SocketChannel() : socket_(waits_.Context()) {}
 
 SocketChannel::~SocketChannel() {
   boost::system::error_code ignored;
@@ -34,21 +33,20 @@ void SocketChannel::Connect(const std::string& host, uint16_t port, Clock::time_
   if (error) throw SocketFailure(SocketFailureCode(error));
 
   const tcp::endpoint endpoint(address, port);
-  error = RunUntil(
-      deadline, [&](auto done) { socket_.async_connect(endpoint, [done](auto e) { done(e, 0); }); },
-      nullptr);
+  error = waits_.Run(deadline, socket_, [&](auto done) {
+    socket_.async_connect(endpoint, [done](auto e) { done(e, 0); });
+  });
   if (error) throw SocketFailure(SocketFailureCode(error));
 }
 
 void SocketChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
-  idle_ = idle;
-  whole_deadline_ = whole_deadline;
+  waits_.SetBounds(idle, whole_deadline);
 }
 
 void SocketChannel::WriteAll(std::string_view bytes) {
   std::size_t written = 0;
-  const boost::system::error_code error = RunUntil(
-      NextWaitDeadline(),
+  const boost::system::error_code error = waits_.Run(
+      waits_.NextDeadline(), socket_,
       [&](auto done) {
         asio::async_write(socket_, asio::buffer(bytes.data(), bytes.size()), done);
       },
@@ -58,28 +56,12 @@ void SocketChannel::WriteAll(std::string_view bytes) {
 
 std::size_t SocketChannel::ReadSome(char* into, std::size_t size) {
   std::size_t received = 0;
-  const boost::system::error_code error = RunUntil(
-      NextWaitDeadline(),
+  const boost::system::error_code error = waits_.Run(
+      waits_.NextDeadline(), socket_,
       [&](auto done) { socket_.async_read_some(asio::buffer(into, size), done); }, &received);
   if (error == asio::error::eof) return 0;
   if (error) throw SocketFailure(SocketFailureCode(error));
   return received;
-}
-
-Clock::time_point SocketChannel::NextWaitDeadline() const {
-  return jichuan::NextWaitDeadline(idle_, whole_deadline_);
-}
-
-template <class StartOperation>
-boost::system::error_code SocketChannel::RunUntil(Clock::time_point deadline, StartOperation start,
-                                                  std::size_t* transferred) {
-  return RunUntilDeadline(
-      io_, deadline, start,
-      [this] {
-        boost::system::error_code ignored;
-        socket_.close(ignored);
-      },
-      transferred);
 }
 
 }  // namespace jichuan

@@ -1,14 +1,13 @@
 // One TCP connection to an IPv4 address, where every wait ends at a deadline.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "fetch/bounded_wait.h"
 #include "fetch/byte_channel.h"
 
 namespace jichuan {
@@ -32,15 +31,8 @@ class SocketChannel : public ByteChannel {
   std::size_t ReadSome(char* into, std::size_t size) override;
 
  private:
-  template <class StartOperation>
-  boost::system::error_code RunUntil(Clock::time_point deadline, StartOperation start,
-                                     std::size_t* transferred);
-  Clock::time_point NextWaitDeadline() const;
-
-  boost::asio::io_context io_;
+  BoundedWaits waits_;
   boost::asio::ip::tcp::socket socket_;
-  Clock::duration idle_ = std::chrono::seconds(30);
-  Clock::time_point whole_deadline_ = Clock::time_point::max();
 };
 
 }  // namespace jichuan

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include <boost/asio/error.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/write.hpp>
@@ -40,27 +39,15 @@ bool IsTlsError(const boost::system::error_code& error) {
 }  // namespace
 
 struct TlsChannel::State {
-  asio::io_context io;
+  BoundedWaits waits;
   ssl::context context{ssl::context::tls_client};
   std::optional<boost::beast::ssl_stream<tcp::socket>> stream;
   std::string host;
-  Clock::duration idle = std::chrono::seconds(30);
-  Clock::time_point whole_deadline = Clock::time_point::max();
 
   template <class Start>
   boost::system::error_code RunUntil(Clock::time_point deadline, Start start,
                                      std::size_t* transferred = nullptr) {
-    return RunUntilDeadline(
-        io, deadline, start,
-        [this] {
-          boost::system::error_code ignored;
-          stream->next_layer().close(ignored);
-        },
-        transferred);
-  }
-
-  Clock::time_point NextWaitDeadline() const {
-    return jichuan::NextWaitDeadline(idle, whole_deadline);
+    return waits.Run(deadline, stream->next_layer(), start, transferred);
   }
 
   // The reason OpenSSL gives, with the certificate's own when it was refused.
@@ -117,7 +104,7 @@ void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_poi
   State& s = *state_;
   s.host = host;
   const asio::ip::address_v4 address = ResolveFirstAddress(host, deadline);
-  s.stream.emplace(s.io, s.context);
+  s.stream.emplace(s.waits.Context(), s.context);
   boost::system::error_code error;
   s.stream->next_layer().open(tcp::v4(), error);
   if (error) throw SocketFailure::CannotAllocate();
@@ -135,13 +122,12 @@ void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_poi
 }
 
 void TlsChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
-  state_->idle = idle;
-  state_->whole_deadline = whole_deadline;
+  state_->waits.SetBounds(idle, whole_deadline);
 }
 
 void TlsChannel::WriteAll(std::string_view bytes) {
   State& s = *state_;
-  const boost::system::error_code error = s.RunUntil(s.NextWaitDeadline(), [&](auto done) {
+  const boost::system::error_code error = s.RunUntil(s.waits.NextDeadline(), [&](auto done) {
     asio::async_write(*s.stream, asio::buffer(bytes.data(), bytes.size()), done);
   });
   if (error) s.ThrowFailure(error);
@@ -151,7 +137,7 @@ std::size_t TlsChannel::ReadSome(char* into, std::size_t size) {
   State& s = *state_;
   std::size_t received = 0;
   const boost::system::error_code error = s.RunUntil(
-      s.NextWaitDeadline(),
+      s.waits.NextDeadline(),
       [&](auto done) { s.stream->async_read_some(asio::buffer(into, size), done); }, &received);
   // Many servers close without the closing TLS message; the framing judges
   // whether the reply was complete.

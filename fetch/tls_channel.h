@@ -12,19 +12,9 @@
 #include <string_view>
 
 #include "fetch/byte_channel.h"
-#include "search/failure.h"
+#include "fetch/fetch_failure.h"
 
 namespace jichuan {
-
-// The secure connection could not be set up or broke: a handshake that
-// failed, a certificate that was refused, an authority file that could not be
-// read. The message names the host and the reason, for instance
-// "Secure connection to localhost failed: certificate verify failed
-// (unable to get local issuer certificate)."
-class SecureChannelFailure : public Failure {
- public:
-  explicit SecureChannelFailure(const std::string& message) : Failure(ByteText(message)) {}
-};
 
 class TlsChannel : public ByteChannel {
  public:

@@ -1,14 +1,9 @@
 #include "fetch/web_client.h"
 
-#include <new>
-
-#include <boost/system/system_error.hpp>
-
-#include "fetch/reply_judgement.h"
+#include "fetch/reply_head.h"
 #include "fetch/request_head.h"
+#include "fetch/secure_channel.h"
 #include "fetch/socket_channel.h"
-#include "fetch/socket_error_codes.h"
-#include "fetch/tls_channel.h"
 
 namespace jichuan {
 namespace {
@@ -30,20 +25,14 @@ Reply WebClient::Exchange(const ByteText& address) const {
   const ByteText head = BuildRequestHead(request, settings_.user_agent);
   try {
     if (secure) {
-#ifdef JICHUAN_WITH_TLS
-      TlsChannel channel(settings_.extra_authority_file);
-      return ExchangeOver(channel, request, head, settings_.bounds);
-#else
-      throw SecureChannelFailure("This build has no TLS: " + std::string(address.View()) +
-                                 " cannot be asked.");
-#endif
+      const std::unique_ptr<ByteChannel> channel =
+          OpenSecureChannel(address, settings_.extra_authority_file);
+      return ExchangeOver(*channel, request, head, settings_.bounds);
     }
     SocketChannel channel;
     return ExchangeOver(channel, request, head, settings_.bounds);
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryFailure();
-  } catch (const boost::system::system_error& error) {
-    throw SocketFailure(SocketFailureCode(error.code()));
+  } catch (...) {
+    RethrowAsFetchFailure();
   }
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/reply_judgement.h"
+#include "fetch/reply_head.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "fetch/memory_byte_source.h"
 #include "fetch/reply_reader.h"
 #include "search/failure.h"
+#include "tests/memory_byte_source.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-jichuan_test(cli_options_test SOURCES cli_options_test.cpp LIBS jichuan_cli jichuan_fetch_web)
-jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli jichuan_fetch_web)
-jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli jichuan_fetch_web)
-jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli jichuan_fetch_web)
+jichuan_test(cli_options_test SOURCES cli_options_test.cpp LIBS jichuan_cli)
+jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)
+jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli)
+jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli)
 
 # Runs a built program with its words, standard streams in files.
 add_library(jichuan_program_run STATIC program_run.cpp)
@@ -34,14 +34,14 @@ if(JICHUAN_WITH_TLS)
   jichuan_test(web_client_test SOURCES web_client_test.cpp
                LIBS jichuan_fetch_web_tls jichuan_nginx_server jichuan_test_certificates)
 endif()
-jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli jichuan_fetch_web)
-jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli jichuan_fetch_web)
-jichuan_test(harvest_test SOURCES harvest_test.cpp LIBS jichuan_cli jichuan_fetch_web)
-jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli jichuan_fetch_web)
+jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli)
+jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli)
+jichuan_test(harvest_test SOURCES harvest_test.cpp LIBS jichuan_cli)
+jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli)
 
 # Runs of many searches against nginx, through the built program.
 if(JICHUAN_WITH_TLS)
-  jichuan_test(tls_handoff_test SOURCES tls_handoff_test.cpp LIBS jichuan_cli jichuan_fetch_web)
+  jichuan_test(tls_handoff_test SOURCES tls_handoff_test.cpp LIBS jichuan_cli)
   jichuan_test(cli_search_run_test SOURCES cli_search_run_test.cpp
                LIBS jichuan_program_run jichuan_nginx_server jichuan_test_certificates)
   add_dependencies(cli_search_run_test jichuan-search)

@@ -15,8 +15,7 @@ if(WIN32)
   target_link_libraries(jichuan_scripted_server PUBLIC ws2_32 mswsock)
 endif()
 
-foreach(module fetch_failure socket_error_codes integer_text request_head status_line reply_line
-               reply_head body_framer reply_reader reply_judgement)
+foreach(module fetch_failure socket_error_codes request_head reply_head body_framer reply_reader)
   jichuan_test(${module}_test SOURCES ${module}_test.cpp LIBS jichuan_fetch)
 endforeach()
 

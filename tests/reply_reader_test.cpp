@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/memory_byte_source.h"
 #include "search/failure.h"
+#include "tests/memory_byte_source.h"
 
 namespace jichuan {
 namespace {

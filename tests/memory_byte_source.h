@@ -34,9 +34,6 @@ class MemoryByteSource : public ByteSource {
     return count;
   }
 
-  // The bytes not handed out yet.
-  std::size_t Remaining() const { return bytes_.size() - offset_; }
-
  private:
   std::string bytes_;
   std::vector<std::size_t> piece_sizes_;

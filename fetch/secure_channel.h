@@ -1,0 +1,24 @@
+// The channel an https address is asked over. Each build of jichuan-search
+// links one body: jichuan_fetch_web_tls opens TLS over OpenSSL
+// (secure_channel_tls.cpp); jichuan_fetch_web, which never links OpenSSL,
+// refuses (secure_channel_refused.cpp).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fetch/byte_channel.h"
+#include "search/byte_text.h"
+
+namespace jichuan {
+
+// A channel, not yet connected, for asking `address`; `extra_authority_file`
+// is a PEM file of certificate authorities trusted besides the system's.
+// Throws SecureChannelFailure: for an authority file that cannot be read, and
+// in the build without TLS always, naming the address:
+// "This build has no TLS: https://host/ cannot be asked."
+std::unique_ptr<ByteChannel> OpenSecureChannel(
+    const ByteText& address, const std::optional<std::string>& extra_authority_file);
+
+}  // namespace jichuan

@@ -1,0 +1,12 @@
+#include "fetch/secure_channel.h"
+
+#include "fetch/tls_channel.h"
+
+namespace jichuan {
+
+std::unique_ptr<ByteChannel> OpenSecureChannel(
+    const ByteText& /*address*/, const std::optional<std::string>& extra_authority_file) {
+  return std::make_unique<TlsChannel>(extra_authority_file);
+}
+
+}  // namespace jichuan
