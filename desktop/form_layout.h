@@ -66,14 +66,11 @@ inline constexpr int kKeywordLabelSpacing = 3;
 // The text height of the window font the places above were laid out with.
 inline constexpr int kDesignTextHeight = 13;
 
-enum class FontColour { kWindowText, kBlue };
-
 // A font in the Windows manner: a negative height is the character height in
 // pixels without internal leading (-11 is 8 points at 96 pixels per inch).
-struct FontSpec {
+struct DesignedFont {
   const char* family;  // GBK bytes
   int height;
-  FontColour colour;
   bool underlined;
   bool ansi_charset;  // otherwise the default character set
 };
@@ -83,11 +80,43 @@ inline constexpr const char* kSansSerifFamily = "MS Sans Serif";
 inline constexpr const char* kHeiTiFamily = "\xBA\xDA\xCC\xE5";
 
 // The window, both panels, the keyword box with its label and the fetch button.
-inline constexpr FontSpec kWindowFont{kSansSerifFamily, -11, FontColour::kWindowText, false, false};
-inline constexpr FontSpec kResultListFont{kSansSerifFamily, -13, FontColour::kWindowText, false,
-                                          false};
-inline constexpr FontSpec kSupportLineFont{kHeiTiFamily, -19, FontColour::kWindowText, false, true};
-inline constexpr FontSpec kMakerLinkFont{kHeiTiFamily, -19, FontColour::kBlue, true, true};
+inline constexpr DesignedFont kWindowFont{kSansSerifFamily, -11, false, false};
+inline constexpr DesignedFont kResultListFont{kSansSerifFamily, -13, false, false};
+inline constexpr DesignedFont kSupportLineFont{kHeiTiFamily, -19, false, true};
+inline constexpr DesignedFont kMakerLinkFont{kHeiTiFamily, -19, true, true};
+
+// The families drawn where a designed family is missing, the first installed
+// one first, so that the Chinese captions never show as empty boxes. The lists
+// differ by system because the names fonts are found by differ. The Win32
+// window asks GDI on Windows, which knows the Chinese families the system
+// brings by their Chinese names: its one list, for every designed family, gives
+// those in GBK, then their English names, then the free family Wine brings.
+// The Qt window asks fontconfig on Linux, which knows families by their English
+// names and finds the free families installed there: its lists, one after each
+// designed family, give English names only.
+struct FallbackFamilies {
+  const char* windows[6];           // GBK names
+  const char* linux_sans_serif[6];  // after kSansSerifFamily
+  const char* linux_hei[7];         // after kHeiTiFamily
+};
+inline constexpr FallbackFamilies kFallbackFamilies{
+    {"\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA",  // 微软雅黑
+     "\xCB\xCE\xCC\xE5",                  // 宋体
+     "\xD0\xC2\xCB\xCE\xCC\xE5",          // 新宋体
+     "Microsoft YaHei", "SimSun", "WenQuanYi Micro Hei"},
+    {"Microsoft Sans Serif", "Tahoma", "SimSun", "WenQuanYi Micro Hei", "Noto Sans CJK SC",
+     "DejaVu Sans"},
+    {"SimHei", "Microsoft YaHei", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC",
+     "Source Han Sans SC", "Droid Sans Fallback"}};
+
+// The maker's link is drawn in this colour; every other text in the window
+// text colour of the system.
+struct Colour {
+  int red;
+  int green;
+  int blue;
+};
+inline constexpr Colour kMakerLinkColour{0, 0, 255};
 
 // The result list's columns: "标题" kTitleColumnWidth wide, "URL" sizing itself
 // to the rest of the list's client width (AutoSizedColumnWidths).

@@ -193,7 +193,7 @@ void MainForm::CreateFonts() {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   const int designed_dpi = 96;
-  FontSpec probe = kWindowFont;
+  DesignedFont probe = kWindowFont;
   probe.height = MulDiv(kWindowFont.height, dpi, designed_dpi);
   const HFONT probe_font = CreateFormFont(probe, kDesignTextHeight);
   text_height_ = TextHeightOf(probe_font);
@@ -342,8 +342,10 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wparam);
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, reinterpret_cast<HWND>(lparam) == Label2 ? RGB(0, 0, 255)
-                                                                : GetSysColor(COLOR_WINDOWTEXT));
+      SetTextColor(dc,
+                   reinterpret_cast<HWND>(lparam) == Label2
+                       ? RGB(kMakerLinkColour.red, kMakerLinkColour.green, kMakerLinkColour.blue)
+                       : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_ACTIVATE:
