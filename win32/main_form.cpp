@@ -120,8 +120,8 @@ void MainForm::CreateTopPanel() {
                         Panel1, kButton1Id);
   for (HWND control : {Panel1, ledKeywordLabel, ledKeyword, Button1})
     SetControlFont(control, window_font_);
-  MoveControl(ledKeyword, Scaled(kKeywordBoxPlace.bounds));
-  MoveControl(Button1, Scaled(kFetchButtonPlace.bounds));
+  MoveControl(ledKeyword, Scaled(kKeywordBoxPlace));
+  MoveControl(Button1, Scaled(kFetchButtonPlace));
   PlaceKeywordLabel();
 }
 
@@ -134,9 +134,9 @@ void MainForm::PlaceKeywordLabel() {
 void MainForm::CreateBottomPanel() {
   Panel2 = CreatePanel(window_, kPanel2Id);
   SetControlFont(Panel2, window_font_);
-  const Rect support = Scaled(kSupportLinePlace.bounds);
-  const Rect link = Scaled(kMakerLinkPlace.bounds);
-  const Rect contact = Scaled(kContactLinePlace.bounds);
+  const Rect support = Scaled(kSupportLinePlace);
+  const Rect link = Scaled(kMakerLinkPlace);
+  const Rect contact = Scaled(kContactLinePlace);
   Label1 = CreateTextLabel(Panel2, support.left, support.top, SupportLineCaption(), support_font_,
                            kLabel1Id);
   Label2 = CreateLinkLabel(Panel2, link.left, link.top, MakerHost(), link_font_, kLabel2Id,
@@ -148,9 +148,8 @@ void MainForm::CreateBottomPanel() {
 void MainForm::PlaceChildren() {
   RECT client;
   GetClientRect(window_, &client);
-  const AlignedPlaces places =
-      PlaceAlignedChildren(client.right, client.bottom, Scaled(kTopPanelPlace.bounds.height),
-                           Scaled(kBottomPanelPlace.bounds.height));
+  const AlignedPlaces places = PlaceAlignedChildren(
+      client.right, client.bottom, Scaled(kTopPanelPlace.height), Scaled(kBottomPanelPlace.height));
   MoveControl(Panel1, places.top_panel);
   MoveControl(lvResult, places.result_list);
   MoveControl(Panel2, places.bottom_panel);
