@@ -27,19 +27,19 @@ QFrame* NewPanel(QWidget* parent, const char* name, int height) {
   return panel;
 }
 
-QRect Geometry(const jichuan::ControlPlace& place) {
-  return {place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height};
+QRect Geometry(const jichuan::Rect& place) {
+  return {place.left, place.top, place.width, place.height};
 }
 
 template <class Label>
 Label* NewLabel(QWidget* parent, const char* name, const ByteText& text,
-                const jichuan::ControlPlace& place) {
+                const jichuan::Rect& place) {
   auto* label = new Label(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setText(jichuan::ToDisplayText(text));
   label->setTextFormat(Qt::PlainText);
   label->setFont(jichuan::SupportLineFont());
-  label->move(place.bounds.left, place.bounds.top);  // sized to its text later
+  label->move(place.left, place.top);  // sized to its text later
   return label;
 }
 
@@ -81,7 +81,7 @@ void TForm1::SetUpWindow() {
 }
 
 void TForm1::BuildTopPanel() {
-  Panel1 = NewPanel(this, "Panel1", jichuan::kTopPanelPlace.bounds.height);
+  Panel1 = NewPanel(this, "Panel1", jichuan::kTopPanelPlace.height);
   layout()->addWidget(Panel1);
 
   ledKeyword = new jichuan::LabeledEdit(Panel1);
@@ -89,9 +89,6 @@ void TForm1::BuildTopPanel() {
   ledKeyword->setGeometry(Geometry(jichuan::kKeywordBoxPlace));
   ledKeyword->EditLabel()->setText(jichuan::ToDisplayText(jichuan::KeywordLabelCaption()));
   ledKeyword->EditLabel()->adjustSize();
-  // Qt picks no input method by name, so on Linux (and in this build on
-  // Windows too) the name has no effect; the desktop's own choice stands.
-  ledKeyword->SetImeName(jichuan::ToDisplayText(jichuan::KeywordImeName()));
 
   Button1 = new QPushButton(jichuan::ToDisplayText(jichuan::FetchButtonCaption()), Panel1);
   Button1->setObjectName(QStringLiteral("Button1"));
@@ -111,7 +108,7 @@ void TForm1::BuildResultList() {
 }
 
 void TForm1::BuildBottomPanel() {
-  Panel2 = NewPanel(this, "Panel2", jichuan::kBottomPanelPlace.bounds.height);
+  Panel2 = NewPanel(this, "Panel2", jichuan::kBottomPanelPlace.height);
   layout()->addWidget(Panel2);
   Label1 =
       NewLabel<QLabel>(Panel2, "Label1", jichuan::SupportLineCaption(), jichuan::kSupportLinePlace);

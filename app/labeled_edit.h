@@ -25,10 +25,6 @@ class LabeledEdit : public QLineEdit {
   int LabelSpacing() const { return label_spacing_; }
   void SetLabelSpacing(int pixels);
 
-  // The input method wanted while the box has the focus.
-  void SetImeName(const QString& name) { ime_name_ = name; }
-  const QString& ImeName() const { return ime_name_; }
-
  protected:
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -43,7 +39,6 @@ class LabeledEdit : public QLineEdit {
 
   QPointer<QLabel> label_;
   int label_spacing_ = kKeywordLabelSpacing;
-  QString ime_name_;
 };
 
 }  // namespace jichuan

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/gbk_qstring.h"
+#include "desktop/form_layout.h"
 
 namespace jichuan {
 
@@ -41,7 +42,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return QVariant();
-  return section == kTitleColumn ? QStringLiteral("标题") : QStringLiteral("URL");
+  return ToDisplayText(section == kTitleColumn ? TitleColumnCaption() : UrlColumnCaption());
 }
 
 }  // namespace jichuan

@@ -1,58 +1,39 @@
 #include "app/window_fonts.h"
 
 #include <QStringList>
+#include <span>
 
+#include "app/gbk_qstring.h"
 #include "desktop/form_layout.h"
 
 namespace jichuan {
 namespace {
 
-QFont FontOf(const QStringList& families, int pixel_height) {
+QFont FontOf(const DesignedFont& designed, std::span<const char* const> fallbacks) {
+  QStringList families{ToDisplayText(designed.family)};
+  for (const char* family : fallbacks) families.append(QString::fromLatin1(family));
   QFont font;
   font.setFamilies(families);
-  font.setPixelSize(pixel_height);
+  font.setPixelSize(-designed.height);
   font.setWeight(QFont::Normal);
   font.setStyle(QFont::StyleNormal);
+  font.setUnderline(designed.underlined);
   return font;
-}
-
-QStringList SansSerifFamilies() {
-  return {QStringLiteral("MS Sans Serif"),
-          QStringLiteral("Microsoft Sans Serif"),
-          QStringLiteral("Tahoma"),
-          QStringLiteral("SimSun"),
-          QStringLiteral("WenQuanYi Micro Hei"),
-          QStringLiteral("Noto Sans CJK SC"),
-          QStringLiteral("DejaVu Sans")};
-}
-
-QStringList HeiFamilies() {
-  return {QStringLiteral("黑体"),
-          QStringLiteral("SimHei"),
-          QStringLiteral("Microsoft YaHei"),
-          QStringLiteral("WenQuanYi Micro Hei"),
-          QStringLiteral("WenQuanYi Zen Hei"),
-          QStringLiteral("Noto Sans CJK SC"),
-          QStringLiteral("Source Han Sans SC"),
-          QStringLiteral("Droid Sans Fallback")};
 }
 
 }  // namespace
 
-QFont WindowFont() { return FontOf(SansSerifFamilies(), -kWindowFont.height); }
+QFont WindowFont() { return FontOf(kWindowFont, kFallbackFamilies.linux_sans_serif); }
 
-QFont ResultListFont() { return FontOf(SansSerifFamilies(), -kResultListFont.height); }
+QFont ResultListFont() { return FontOf(kResultListFont, kFallbackFamilies.linux_sans_serif); }
 
-QFont SupportLineFont() { return FontOf(HeiFamilies(), -kSupportLineFont.height); }
+QFont SupportLineFont() { return FontOf(kSupportLineFont, kFallbackFamilies.linux_hei); }
 
-QFont LinkFont() {
-  QFont font = SupportLineFont();
-  font.setUnderline(true);
-  return font;
-}
+QFont LinkFont() { return FontOf(kMakerLinkFont, kFallbackFamilies.linux_hei); }
 
 QPalette LinkPalette(QPalette base) {
-  base.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  base.setColor(QPalette::WindowText,
+                QColor(kMakerLinkColour.red, kMakerLinkColour.green, kMakerLinkColour.blue));
   return base;
 }
 

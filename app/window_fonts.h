@@ -1,7 +1,8 @@
-// The window's fonts. Each names the family the window was designed with
-// first, then families that stand in for it where it is missing, so that
-// Chinese text never shows as empty boxes (on Linux the install script adds
-// WenQuanYi Micro Hei). Heights are character heights in pixels.
+// The window's fonts, made from the designed fonts of desktop/form_layout.h.
+// Each names the family the window was designed with first, then the Linux
+// fallback families for it, so that Chinese text never shows as empty boxes
+// (the install script adds WenQuanYi Micro Hei). Heights are character heights
+// in pixels.
 #pragma once
 
 #include <QFont>
@@ -19,7 +20,8 @@ QFont ResultListFont();
 // "黑体", 19 pixels: the two support lines.
 QFont SupportLineFont();
 
-// "黑体", 19 pixels, underlined: the web-site link; drawn in LinkPalette.
+// "黑体", 19 pixels, underlined: the web-site link; drawn in LinkPalette, the
+// maker's link colour.
 QFont LinkFont();
 QPalette LinkPalette(QPalette base);
 

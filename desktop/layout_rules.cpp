@@ -45,11 +45,6 @@ std::vector<int> AutoSizedColumnWidths(int client_width, std::span<const ColumnW
   return widths;
 }
 
-int UrlColumnWidth(int list_client_width) {
-  const ColumnWidth columns[] = {{false, kTitleColumnWidth}, {true, 0}};
-  return AutoSizedColumnWidths(list_client_width, columns)[1];
-}
-
 Rect PlaceLabelLeftOf(const Rect& box, int label_width, int label_height, int spacing) {
   return {box.left - label_width - spacing, box.top + (box.height - label_height) / 2, label_width,
           label_height};

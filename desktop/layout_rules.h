@@ -28,10 +28,6 @@ struct ColumnWidth {
 // {101, 100, 100}; {180 fixed, auto} at 100 gives {180, 0}.
 std::vector<int> AutoSizedColumnWidths(int client_width, std::span<const ColumnWidth> columns);
 
-// The result list's URL column with the form's two columns: the list's client
-// width less the title column, never below 0.
-int UrlColumnWidth(int list_client_width);
-
 // Where a caption label left of its edit box stands: left = box left - label
 // width - spacing, top = box top + (box height - label height) / 2 with the
 // division rounding toward zero. Box {96, 24, 273, 21}, label 48 x 13 and

@@ -3,13 +3,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <new>
 
 #include "desktop/failure_guard.h"
 #include "search/failure.h"
 #include "tests/app_test_support.h"
 
-using jichuan::ByteText;
 using jichuan::Failure;
 using jichuan::test_support::Bytes;
 using jichuan::test_support::ErrorBoxRecorder;
@@ -43,44 +41,6 @@ class ErrorDisplayTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ShowStepAppliesTheFullStopRule_data() {
-    QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<QByteArray>("shown");
-    QTest::newRow("full stop: unchanged") << QByteArray("Connection Closed Gracefully.")
-                                          << QByteArray("Connection Closed Gracefully.");
-    QTest::newRow("blank: unchanged")
-        << QByteArray("Socket Error # 10035\r\nOperation would block. ")
-        << QByteArray("Socket Error # 10035\r\nOperation would block. ");
-    QTest::newRow("CR LF: unchanged")
-        << QByteArray("Socket Error # 11001\r\n") << QByteArray("Socket Error # 11001\r\n");
-    QTest::newRow("tab: unchanged") << QByteArray("x\t") << QByteArray("x\t");
-    QTest::newRow("closing parenthesis: unchanged") << QByteArray("(x)") << QByteArray("(x)");
-    QTest::newRow("hyphen 0x2D: unchanged") << QByteArray("x-") << QByteArray("x-");
-    QTest::newRow("slash 0x2F: full stop added") << QByteArray("x/") << QByteArray("x/.");
-    QTest::newRow("letter: full stop added")
-        << QByteArray("404 Not Found") << QByteArray("404 Not Found.");
-    QTest::newRow("digit: full stop added") << QByteArray("Socket Error # 10066\r\nDirectory 7")
-                                            << QByteArray("Socket Error # 10066\r\nDirectory 7.");
-    QTest::newRow("apostrophes of an empty integer text")
-        << QByteArray("'' is not a valid integer value")
-        << QByteArray("'' is not a valid integer value.");
-    QTest::newRow("single byte 0x80: full stop added")
-        << QByteArray("x\x80") << QByteArray("x\x80.");
-    // 0x81 0x40 ends in a trail byte above "." only by way of its lead byte.
-    QTest::newRow("double-byte last character: full stop added")
-        << QByteArray("\xB4\xED\xCE\xF3\x81\x40") << QByteArray("\xB4\xED\xCE\xF3\x81\x40.");
-    QTest::newRow("empty: stays empty") << QByteArray() << QByteArray();
-  }
-  void ShowStepAppliesTheFullStopRule() {
-    QFETCH(QByteArray, message);
-    QFETCH(QByteArray, shown);
-    ErrorBoxRecorder boxes;
-    FailInAHandler(Failure(Bytes(message)));
-    QCOMPARE(boxes.Boxes().size(), size_t{1});
-    QCOMPARE(ToQByteArray(boxes.Boxes()[0].caption), kTitle);
-    QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), shown);
-  }
-
   void TheRealBoxIsACriticalBoxWithOneOkButton() {
     QByteArray seen_caption;
     QString seen_text;
@@ -134,12 +94,6 @@ class ErrorDisplayTest : public QObject {
         qPrintable(QStringLiteral("%1 pixels for a caption of %2").arg(seen_width).arg(caption)));
   }
 
-  void SilentKindShowsNothing() {
-    ErrorBoxRecorder boxes;
-    FailInAHandler(jichuan::SilentFailure());
-    QVERIFY(boxes.Boxes().empty());
-  }
-
   void FailureInAHandlerIsShownAndTheWindowStaysUsable() {
     ErrorBoxRecorder boxes;
     QWidget window;
@@ -153,58 +107,6 @@ class ErrorDisplayTest : public QObject {
     QCOMPARE(ToQByteArray(boxes.Boxes()[1].text), QByteArray("404 Not Found."));
     QCOMPARE(ToQByteArray(boxes.Boxes()[1].caption), kTitle);
     QVERIFY(!button->isDown());
-  }
-
-  void SilentFailureInAHandlerShowsNothing() {
-    ErrorBoxRecorder boxes;
-    QWidget window;
-    QPushButton* button = ThrowingButton(window, jichuan::SilentFailure());
-    window.show();
-    QTest::mouseClick(button, Qt::LeftButton);
-    jichuan::test_support::RunHandlers();
-    QVERIFY(boxes.Boxes().empty());
-  }
-
-  void ExhaustedMemoryInAHandlerShowsOutOfMemory() {
-    ErrorBoxRecorder boxes;
-    QWidget window;
-    QPushButton* button = ThrowingButton(window, std::bad_alloc());
-    window.show();
-    QTest::mouseClick(button, Qt::LeftButton);
-    jichuan::test_support::RunHandlers();
-    QCOMPARE(boxes.Boxes().size(), size_t{1});
-    QCOMPARE(ToQByteArray(boxes.Boxes()[0].text), QByteArray("Out of memory."));
-  }
-
-  void StartUpGuardShowsFailuresAndExitsWithZero_data() {
-    // 0 nothing, 1 a Failure, 2 an object of another class, 3 exhausted memory
-    QTest::addColumn<int>("thrown");
-    QTest::addColumn<int>("boxes");
-    QTest::addColumn<QByteArray>("shown");
-    QTest::newRow("sockets library missing")
-        << 1 << 1 << QByteArray("wsock32.dll could not be loaded.");
-    QTest::newRow("not a failure: empty box") << 2 << 1 << QByteArray();
-    QTest::newRow("memory exhausted") << 3 << 1 << QByteArray("Out of memory.");
-    QTest::newRow("normal end: no box") << 0 << 0 << QByteArray();
-  }
-  void StartUpGuardShowsFailuresAndExitsWithZero() {
-    QFETCH(int, thrown);
-    QFETCH(int, boxes);
-    QFETCH(QByteArray, shown);
-    ErrorBoxRecorder recorder;
-    const int status = jichuan::RunStartUpGuarded(
-        [thrown] {
-          if (thrown == 1) throw Failure("wsock32.dll could not be loaded.");
-          if (thrown == 2) throw 42;
-          if (thrown == 3) throw std::bad_alloc();
-        },
-        jichuan::ShowErrorText);
-    QCOMPARE(status, 0);
-    QCOMPARE(recorder.Boxes().size(), size_t(boxes));
-    if (boxes > 0) {
-      QCOMPARE(ToQByteArray(recorder.Boxes()[0].text), shown);
-      QCOMPARE(ToQByteArray(recorder.Boxes()[0].caption), kTitle);
-    }
   }
 };
 

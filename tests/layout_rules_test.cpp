@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AutoSizedColumnWidthsTest,
     testing::Values(
         ColumnsCase{"FormColumnsAtDesignWidth", 1130, {{false, 180}, {true, 0}}, {180, 950}},
+        ColumnsCase{"FormColumnsAtFullListWidth", 1134, {{false, 180}, {true, 0}}, {180, 954}},
+        ColumnsCase{"OnePixelPastTheFixedColumns", 181, {{false, 180}, {true, 0}}, {180, 1}},
+        ColumnsCase{"OnePixelShortOfTheFixedColumns", 179, {{false, 180}, {true, 0}}, {180, 0}},
         ColumnsCase{"RemainderToFirstAutoColumn",
                     301,
                     {{true, 0}, {false, 100}, {true, 0}},
@@ -62,14 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnsCase{"NoColumns", 500, {}, {}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(UrlColumnWidthTest, IsTheClientWidthLessTheTitleColumn) {
-  EXPECT_EQ(UrlColumnWidth(1134), 954);
-  EXPECT_EQ(UrlColumnWidth(181), 1);
-  EXPECT_EQ(UrlColumnWidth(179), 0);
-}
-
 TEST(PlaceLabelLeftOfTest, DesignedValuesGiveTheDesignedLabelPlace) {
-  EXPECT_EQ(PlaceLabelLeftOf(kKeywordBoxPlace.bounds, 48, 13, kKeywordLabelSpacing),
+  EXPECT_EQ(PlaceLabelLeftOf(kKeywordBoxPlace, 48, 13, kKeywordLabelSpacing),
             (Rect{45, 28, 48, 13}));
 }
 
@@ -81,9 +78,9 @@ TEST(PlaceLabelLeftOfTest, OddDifferenceRoundsTowardZero) {
 
 TEST(PlaceAlignedChildrenTest, DesignedClientAreaGivesTheDesignedPlaces) {
   const AlignedPlaces places = PlaceAlignedChildren(1134, 629, 65, 69);
-  EXPECT_EQ(places.top_panel, kTopPanelPlace.bounds);
-  EXPECT_EQ(places.result_list, kResultListPlace.bounds);
-  EXPECT_EQ(places.bottom_panel, kBottomPanelPlace.bounds);
+  EXPECT_EQ(places.top_panel, kTopPanelPlace);
+  EXPECT_EQ(places.result_list, (Rect{0, 65, 1134, 495}));
+  EXPECT_EQ(places.bottom_panel, kBottomPanelPlace);
 }
 
 TEST(PlaceAlignedChildrenTest, ListTakesTheChangeOfHeight) {

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/layout_rules.h"
 #include "desktop/maker_contact.h"
 #include "search/code_page.h"
 #include "search/failure.h"
@@ -108,7 +107,6 @@ class MainFormTest : public testing::Test {
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
     return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
   }
-  Rect Designed(const Rect& bounds) const { return ScaleToTextHeight(bounds, form_->TextHeight()); }
   int ClientWidth(HWND control) {
     RECT client;
     GetClientRect(control, &client);
@@ -159,32 +157,31 @@ TEST_F(MainFormTest, WindowStandsAtItsDesignedPlaceAndOuterSize) {
   RECT outer;
   GetWindowRect(form_->Window(), &outer);
   EXPECT_EQ((Rect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}),
-            kWindowOuterBounds);
+            (Rect{192, 107, 1142, 656}));
 }
 
 TEST_F(MainFormTest, ControlsStandAtTheirDesignedPlaces) {
-  RECT client;
-  GetClientRect(form_->Window(), &client);
-  const AlignedPlaces aligned =
-      PlaceAlignedChildren(client.right, client.bottom, Designed(kTopPanelPlace.bounds).height,
-                           Designed(kBottomPanelPlace.bounds).height);
-  EXPECT_EQ(PlaceOf(form_->Panel1), aligned.top_panel);
-  EXPECT_EQ(PlaceOf(form_->lvResult), aligned.result_list);
-  EXPECT_EQ(PlaceOf(form_->Panel2), aligned.bottom_panel);
-  EXPECT_EQ(PlaceOf(form_->ledKeyword), Designed(kKeywordBoxPlace.bounds));
-  EXPECT_EQ(PlaceOf(form_->Button1), Designed(kFetchButtonPlace.bounds));
+  // The window font's text is 13 pixels high here, as on the screen the form
+  // was laid out for, so every place is the designed one, unscaled, and the
+  // client area is 1134 x 629.
+  ASSERT_EQ(form_->TextHeight(), 13);
+  EXPECT_EQ(PlaceOf(form_->Panel1), (Rect{0, 0, 1134, 65}));
+  EXPECT_EQ(PlaceOf(form_->lvResult), (Rect{0, 65, 1134, 495}));
+  EXPECT_EQ(PlaceOf(form_->Panel2), (Rect{0, 560, 1134, 69}));
+  EXPECT_EQ(PlaceOf(form_->ledKeyword), (Rect{96, 24, 273, 21}));
+  EXPECT_EQ(PlaceOf(form_->Button1), (Rect{400, 24, 137, 25}));
+  // Sized to its text, 3 pixels left of the box and centred on its 21 pixels.
   const Rect label = PlaceOf(form_->ledKeywordLabel);
-  EXPECT_EQ(label, PlaceLabelLeftOf(PlaceOf(form_->ledKeyword), label.width, label.height,
-                                    ScaleToTextHeight(kKeywordLabelSpacing, form_->TextHeight())));
-  for (auto [control, place] : {std::pair{form_->Label1, kSupportLinePlace},
-                                {form_->Label2, kMakerLinkPlace},
-                                {form_->Label3, kContactLinePlace}}) {
+  EXPECT_EQ(label.left + label.width, 96 - 3);
+  EXPECT_EQ(label.top, 24 + (21 - label.height) / 2);
+  for (auto [control, left] :
+       {std::pair{form_->Label1, 56}, {form_->Label2, 272}, {form_->Label3, 456}}) {
     const Rect at = PlaceOf(control);
-    EXPECT_EQ(at.left, Designed(place.bounds).left);
-    EXPECT_EQ(at.top, Designed(place.bounds).top);
+    EXPECT_EQ(at.left, left);
+    EXPECT_EQ(at.top, 16);
     EXPECT_GT(at.width, 0);
   }
-  EXPECT_EQ(ColumnWidth(0), ScaleToTextHeight(kTitleColumnWidth, form_->TextHeight()));
+  EXPECT_EQ(ColumnWidth(0), 180);
   EXPECT_EQ(ColumnWidth(1), ClientWidth(form_->lvResult) - ColumnWidth(0));
 }
 
@@ -197,8 +194,8 @@ TEST_F(MainFormTest, ResizingStretchesPanelsAndListAndKeepsTheRestInPlace) {
     RECT client;
     GetClientRect(form_->Window(), &client);
     EXPECT_EQ(PlaceOf(form_->Panel1).width, client.right);
-    EXPECT_EQ(PlaceOf(form_->Panel1).height, Designed(kTopPanelPlace.bounds).height);
-    EXPECT_EQ(PlaceOf(form_->Panel2).height, Designed(kBottomPanelPlace.bounds).height);
+    EXPECT_EQ(PlaceOf(form_->Panel1).height, 65);
+    EXPECT_EQ(PlaceOf(form_->Panel2).height, 69);
     EXPECT_EQ(PlaceOf(form_->Panel2).top + PlaceOf(form_->Panel2).height, client.bottom);
     EXPECT_EQ(PlaceOf(form_->lvResult).width, client.right);
     EXPECT_EQ(ColumnWidth(1), ClientWidth(form_->lvResult) - ColumnWidth(0));
@@ -373,8 +370,8 @@ TEST_P(MainFormShowTest, StartUpShowCommandDecidesTheState) {
   if (!GetParam().maximised && !GetParam().minimised) {
     RECT outer;
     GetWindowRect(form.Window(), &outer);
-    EXPECT_EQ(outer.left, kWindowOuterBounds.left);
-    EXPECT_EQ(outer.right - outer.left, kWindowOuterBounds.width);
+    EXPECT_EQ(outer.left, 192);
+    EXPECT_EQ(outer.right - outer.left, 1142);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <string>
+#include <optional>
 #include <utility>
 
 #include "desktop/failure_guard.h"
@@ -11,16 +11,16 @@
 #include "desktop/maker_contact.h"
 #include "search/failure.h"
 #include "win32/application.h"
+#include "win32/controls.h"
 #include "win32/input_method.h"
+#include "win32/link_label.h"
 #include "win32/painting_wait.h"
+#include "win32/result_list.h"
 #include "win32/shell_opener.h"
 #include "win32/window_fonts.h"
 
 namespace jichuan::win32 {
 namespace {
-
-constexpr char kFormClass[] = "TForm1";
-constexpr char kPanelClass[] = "TPanel";
 
 // Control identifiers, clear of IDOK and IDCANCEL, which the keyboard
 // navigation sends for Enter and Escape.
@@ -36,112 +36,12 @@ enum ControlId : int {
   kLabel3Id,
 };
 
-// A plain panel: button-face background, a raised single bevel, no caption.
-// What its controls report goes on to the form.
-LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-      return SendMessageA(GetParent(panel), message, wparam, lparam);
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(panel, &paint);
-      RECT edge;
-      GetClientRect(panel, &edge);
-      DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
-      EndPaint(panel, &paint);
-      return 0;
-    }
-    default:
-      return DefWindowProcA(panel, message, wparam, lparam);
-  }
-}
-
-void RegisterClasses(HINSTANCE instance) {
-  static const bool registered = [instance] {
-    WNDCLASSA form{};
-    form.style = CS_HREDRAW | CS_VREDRAW;
-    form.lpfnWndProc = DefWindowProcA;  // replaced per window once it knows its form
-    form.hInstance = instance;
-    form.hIcon = LoadIconA(instance, "MAINICON");
-    form.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    form.lpszClassName = kFormClass;
-    RegisterClassA(&form);
-    WNDCLASSA panel = form;
-    panel.lpfnWndProc = PanelProcedure;
-    panel.hIcon = nullptr;
-    panel.lpszClassName = kPanelClass;
-    RegisterClassA(&panel);
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    return true;
-  }();
-  (void)registered;
-}
-
-HWND Child(const char* window_class, const char* text, DWORD style, DWORD extended_style,
-           HWND parent, int id) {
-  return CreateWindowExA(extended_style, window_class, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
-                         0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                         GetModuleHandleA(nullptr), nullptr);
-}
-
-void SetFont(HWND control, HFONT font) {
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
-void MoveTo(HWND control, const Rect& place) {
-  MoveWindow(control, place.left, place.top, place.width, place.height, TRUE);
-}
-
-Rect PlaceOf(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-ByteText TextOf(HWND control) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
-  return ByteText(std::move(text));
-}
-
-ByteText CellText(HWND list, int row, int column) {
-  std::string text(256, '\0');
-  for (;;) {
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    const auto length = static_cast<size_t>(
-        SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
-    if (length + 1 < text.size()) {
-      text.resize(length);
-      return ByteText(std::move(text));
-    }
-    text.resize(text.size() * 2);  // cut off: ask again with more room
-  }
-}
-
-// Did the header just report a new width of the title column?
-bool IsTitleColumnChange(LPARAM lparam) {
-  const auto& change = *reinterpret_cast<const NMHEADERA*>(lparam);
-  return (change.hdr.code == HDN_ITEMCHANGEDA || change.hdr.code == HDN_ITEMCHANGEDW) &&
-         change.iItem == 0;
-}
-
 }  // namespace
 
 MainForm::MainForm(ByteText address_prefix, FetchPageFunction fetch_page)
     : address_prefix_(std::move(address_prefix)), fetch_page_(std::move(fetch_page)) {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
-  RegisterClasses(instance);
+  RegisterFormClasses(instance);
   const Rect outer = kWindowOuterBounds;
   window_ =
       CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, WindowCaption().CStr(),
@@ -153,9 +53,9 @@ MainForm::MainForm(ByteText address_prefix, FetchPageFunction fetch_page)
   // Again, now that the size limits of a small screen are lifted.
   MoveWindow(window_, outer.left, outer.top, outer.width, outer.height, FALSE);
   CreateFonts();
-  SetFont(window_, window_font_);
+  SetControlFont(window_, window_font_);
   CreateTopPanel();
-  CreateResultList();
+  lvResult = CreateResultList(window_, kResultListId, list_font_, Scaled(kTitleColumnWidth));
   CreateBottomPanel();
   PlaceChildren();
   focus_ = ledKeyword;  // the first control in tab order
@@ -187,13 +87,17 @@ void MainForm::Show(int show_command) {
 
 int MainForm::Scaled(int designed) const { return ScaleToTextHeight(designed, text_height_); }
 
+Rect MainForm::Scaled(const Rect& designed) const {
+  return ScaleToTextHeight(designed, text_height_);
+}
+
 void MainForm::CreateFonts() {
   // The window font at 8 points on this screen tells how the layout scales.
   const HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   const int designed_dpi = 96;
-  FontSpec probe = kWindowFont;
+  DesignedFont probe = kWindowFont;
   probe.height = MulDiv(kWindowFont.height, dpi, designed_dpi);
   const HFONT probe_font = CreateFormFont(probe, kDesignTextHeight);
   text_height_ = TextHeightOf(probe_font);
@@ -206,103 +110,58 @@ void MainForm::CreateFonts() {
 }
 
 void MainForm::CreateTopPanel() {
-  Panel1 = Child(kPanelClass, "", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, window_, kPanel1Id);
-  ledKeywordLabel = Child("STATIC", KeywordLabelCaption().CStr(), SS_LEFT | SS_NOPREFIX, 0, Panel1,
-                          kKeywordLabelId);
-  ledKeyword = Child("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Panel1, kKeywordId);
+  Panel1 = CreatePanel(window_, kPanel1Id);
+  ledKeywordLabel = CreateChild("STATIC", KeywordLabelCaption().CStr(), SS_LEFT | SS_NOPREFIX, 0,
+                                Panel1, kKeywordLabelId);
+  ledKeyword =
+      CreateChild("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Panel1, kKeywordId);
   SendMessageA(ledKeyword, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
-  Button1 = Child("BUTTON", FetchButtonCaption().CStr(), WS_TABSTOP | BS_PUSHBUTTON, 0, Panel1,
-                  kButton1Id);
+  Button1 = CreateChild("BUTTON", FetchButtonCaption().CStr(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+                        Panel1, kButton1Id);
   for (HWND control : {Panel1, ledKeywordLabel, ledKeyword, Button1})
-    SetFont(control, window_font_);
-  MoveTo(ledKeyword, ScaleToTextHeight(kKeywordBoxPlace.bounds, text_height_));
-  MoveTo(Button1, ScaleToTextHeight(kFetchButtonPlace.bounds, text_height_));
+    SetControlFont(control, window_font_);
+  MoveControl(ledKeyword, Scaled(kKeywordBoxPlace));
+  MoveControl(Button1, Scaled(kFetchButtonPlace));
   PlaceKeywordLabel();
 }
 
 void MainForm::PlaceKeywordLabel() {
   const SIZE size = TextExtentOf(window_font_, KeywordLabelCaption());
-  MoveTo(ledKeywordLabel,
-         PlaceLabelLeftOf(PlaceOf(ledKeyword), size.cx, size.cy, Scaled(kKeywordLabelSpacing)));
-}
-
-void MainForm::CreateResultList() {
-  lvResult = Child(WC_LISTVIEWA, "",
-                   WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-                   WS_EX_CLIENTEDGE, window_, kResultListId);
-  SetFont(lvResult, list_font_);
-  SendMessageA(lvResult, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
-               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  const ByteText captions[] = {TitleColumnCaption(), UrlColumnCaption()};
-  for (int index = 0; index < 2; ++index) {
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<char*>(captions[index].CStr());
-    column.cx = index == 0 ? Scaled(kTitleColumnWidth) : 0;
-    column.iSubItem = index;
-    SendMessageA(lvResult, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
-  }
-  SetWindowSubclass(lvResult, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
-}
-
-HWND MainForm::CreateLabel(HWND parent, const ControlPlace& place, const ByteText& text, HFONT font,
-                           int id) {
-  const HWND label = Child("STATIC", text.CStr(), SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, parent, id);
-  SetFont(label, font);
-  const SIZE size = TextExtentOf(font, text);  // sized to its text
-  const Rect bounds = ScaleToTextHeight(place.bounds, text_height_);
-  MoveTo(label, {bounds.left, bounds.top, size.cx, size.cy});
-  return label;
+  MoveControl(ledKeywordLabel, PlaceLabelLeftOf(PlaceOf(ledKeyword), size.cx, size.cy,
+                                                Scaled(kKeywordLabelSpacing)));
 }
 
 void MainForm::CreateBottomPanel() {
-  Panel2 = Child(kPanelClass, "", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, window_, kPanel2Id);
-  SetFont(Panel2, window_font_);
-  Label1 = CreateLabel(Panel2, kSupportLinePlace, SupportLineCaption(), support_font_, kLabel1Id);
-  Label2 = CreateLabel(Panel2, kMakerLinkPlace, MakerHost(), link_font_, kLabel2Id);
-  Label3 = CreateLabel(Panel2, kContactLinePlace, ContactLineCaption(), support_font_, kLabel3Id);
-  SetWindowSubclass(Label2, LinkProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+  Panel2 = CreatePanel(window_, kPanel2Id);
+  SetControlFont(Panel2, window_font_);
+  const Rect support = Scaled(kSupportLinePlace);
+  const Rect link = Scaled(kMakerLinkPlace);
+  const Rect contact = Scaled(kContactLinePlace);
+  Label1 = CreateTextLabel(Panel2, support.left, support.top, SupportLineCaption(), support_font_,
+                           kLabel1Id);
+  Label2 = CreateLinkLabel(Panel2, link.left, link.top, MakerHost(), link_font_, kLabel2Id,
+                           [this] { RunHandlerGuarded([this] { Label2Click(); }, ShowErrorText); });
+  Label3 = CreateTextLabel(Panel2, contact.left, contact.top, ContactLineCaption(), support_font_,
+                           kLabel3Id);
 }
 
 void MainForm::PlaceChildren() {
   RECT client;
   GetClientRect(window_, &client);
-  const AlignedPlaces places =
-      PlaceAlignedChildren(client.right, client.bottom, Scaled(kTopPanelPlace.bounds.height),
-                           Scaled(kBottomPanelPlace.bounds.height));
-  MoveTo(Panel1, places.top_panel);
-  MoveTo(lvResult, places.result_list);
-  MoveTo(Panel2, places.bottom_panel);
-  SizeUrlColumn();
-}
-
-void MainForm::SizeUrlColumn() {
-  RECT client;
-  GetClientRect(lvResult, &client);
-  const ColumnWidth columns[] = {
-      {false, static_cast<int>(SendMessageA(lvResult, LVM_GETCOLUMNWIDTH, 0, 0))}, {true, 0}};
-  const int width = AutoSizedColumnWidths(client.right, columns)[1];
-  if (SendMessageA(lvResult, LVM_GETCOLUMNWIDTH, 1, 0) != width) {
-    SendMessageA(lvResult, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(width, 0));
-  }
+  const AlignedPlaces places = PlaceAlignedChildren(
+      client.right, client.bottom, Scaled(kTopPanelPlace.height), Scaled(kBottomPanelPlace.height));
+  MoveControl(Panel1, places.top_panel);
+  MoveControl(lvResult, places.result_list);
+  MoveControl(Panel2, places.bottom_panel);
+  SizeUrlColumn(lvResult);
 }
 
 ByteText MainForm::ReadKeyword() { return TextOf(ledKeyword); }
 
-void MainForm::RemoveAllRows() { SendMessageA(lvResult, LVM_DELETEALLITEMS, 0, 0); }
+void MainForm::RemoveAllRows() { RemoveAllResultRows(lvResult); }
 
 void MainForm::AppendRow(const ByteText& title, const ByteText& url) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = static_cast<int>(SendMessageA(lvResult, LVM_GETITEMCOUNT, 0, 0));
-  item.pszText = const_cast<char*>(title.CStr());
-  const auto row =
-      static_cast<int>(SendMessageA(lvResult, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  if (row < 0) throw OutOfMemoryFailure();
-  LVITEMA cell{};
-  cell.iSubItem = 1;
-  cell.pszText = const_cast<char*>(url.CStr());
-  SendMessageA(lvResult, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&cell));
+  AppendResultRow(lvResult, title, url);
 }
 
 void MainForm::Button1Click() {
@@ -315,9 +174,7 @@ void MainForm::Button1Click() {
 }
 
 void MainForm::lvResultDblClick() {
-  const auto row = static_cast<int>(SendMessageA(lvResult, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
-  if (row < 0) return;
-  OpenWebAddress(CellText(lvResult, row, 1));
+  if (const std::optional<ByteText> url = SelectedUrl(lvResult)) OpenWebAddress(*url);
 }
 
 void MainForm::Label2Click() { OpenWebAddress(MakerSiteAddress()); }
@@ -342,8 +199,10 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wparam);
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, reinterpret_cast<HWND>(lparam) == Label2 ? RGB(0, 0, 255)
-                                                                : GetSysColor(COLOR_WINDOWTEXT));
+      SetTextColor(dc,
+                   reinterpret_cast<HWND>(lparam) == Label2
+                       ? RGB(kMakerLinkColour.red, kMakerLinkColour.green, kMakerLinkColour.blue)
+                       : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_ACTIVATE:
@@ -401,44 +260,6 @@ void MainForm::HandleNotify(const NMHDR& header) {
   if (header.hwndFrom == lvResult && header.code == NM_DBLCLK) {
     RunHandlerGuarded([this] { lvResultDblClick(); }, ShowErrorText);
   }
-}
-
-LRESULT CALLBACK MainForm::ListProcedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam,
-                                         UINT_PTR, DWORD_PTR form) {
-  const LRESULT result = DefSubclassProc(list, message, wparam, lparam);
-  // The list's client width changes with its size and with its scroll bar;
-  // the title column's width when the user drags its divider.
-  if (message == WM_SIZE || (message == WM_NOTIFY && IsTitleColumnChange(lparam))) {
-    reinterpret_cast<MainForm*>(form)->SizeUrlColumn();
-  }
-  return result;
-}
-
-LRESULT CALLBACK MainForm::LinkProcedure(HWND label, UINT message, WPARAM wparam, LPARAM lparam,
-                                         UINT_PTR, DWORD_PTR form_data) {
-  auto* form = reinterpret_cast<MainForm*>(form_data);
-  switch (message) {
-    case WM_LBUTTONDOWN:  // the second press of a double-click comes as WM_LBUTTONDBLCLK
-      form->link_pressed_ = true;
-      SetCapture(label);
-      return 0;
-    case WM_LBUTTONUP: {
-      if (!form->link_pressed_) return 0;
-      form->link_pressed_ = false;
-      ReleaseCapture();
-      RECT area;
-      GetClientRect(label, &area);
-      const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-      if (PtInRect(&area, point)) RunHandlerGuarded([form] { form->Label2Click(); }, ShowErrorText);
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      form->link_pressed_ = false;
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(label, message, wparam, lparam);
 }
 
 }  // namespace jichuan::win32

@@ -1,8 +1,8 @@
 // The main window on Windows, written on the Win32 API with the system's own
-// controls: a top panel with the keyword box and the fetch button, the result
-// list, and a bottom panel with the two support lines and the maker's link.
-// Every value comes from desktop/form_layout.h; texts are GBK through the
-// ANSI ("A") calls.
+// controls (win32/controls.h, win32/result_list.h, win32/link_label.h): a top
+// panel with the keyword box and the fetch button, the result list, and a
+// bottom panel with the two support lines and the maker's link. Every value
+// comes from desktop/form_layout.h; texts are GBK through the ANSI ("A") calls.
 #pragma once
 
 #include <windows.h>
@@ -54,8 +54,6 @@ class MainForm : public SearchView {
 
  private:
   static LRESULT CALLBACK FormProcedure(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK ListProcedure(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  static LRESULT CALLBACK LinkProcedure(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void HandleCommand(WPARAM wparam, LPARAM lparam);
   void HandleNotify(const NMHDR& header);
@@ -68,14 +66,11 @@ class MainForm : public SearchView {
 
   void CreateFonts();
   void CreateTopPanel();
-  void CreateResultList();
   void CreateBottomPanel();
-  HWND CreateLabel(HWND parent, const ControlPlace& place, const ByteText& text, HFONT font,
-                   int id);
   void PlaceChildren();
   void PlaceKeywordLabel();
-  void SizeUrlColumn();
   int Scaled(int designed) const;
+  Rect Scaled(const Rect& designed) const;
 
   ByteText address_prefix_;
   FetchPageFunction fetch_page_;
@@ -86,7 +81,6 @@ class MainForm : public SearchView {
   HFONT list_font_ = nullptr;
   HFONT support_font_ = nullptr;
   HFONT link_font_ = nullptr;
-  bool link_pressed_ = false;
 };
 
 }  // namespace jichuan::win32

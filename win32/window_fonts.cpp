@@ -10,15 +10,6 @@ int CALLBACK NoteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
   return 0;  // one is enough
 }
 
-// 微软雅黑, 宋体, 新宋体 in GBK, then names some systems give them in English,
-// then the free family Wine and Linux desktops bring along.
-constexpr const char* kChineseFamilies[] = {"\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA",
-                                            "\xCB\xCE\xCC\xE5",
-                                            "\xD0\xC2\xCB\xCE\xCC\xE5",
-                                            "Microsoft YaHei",
-                                            "SimSun",
-                                            "WenQuanYi Micro Hei"};
-
 // Measures with the font selected into a screen device context.
 template <class Measure>
 auto WithScreenFont(HFONT font, Measure measure) {
@@ -45,13 +36,13 @@ bool IsFontFamilyInstalled(const char* family) {
 
 const char* FamilyDrawnFor(const char* wanted) {
   if (IsFontFamilyInstalled(wanted)) return wanted;
-  for (const char* family : kChineseFamilies) {
+  for (const char* family : kFallbackFamilies.windows) {
     if (IsFontFamilyInstalled(family)) return family;
   }
   return wanted;
 }
 
-HFONT CreateFormFont(const FontSpec& spec, int text_height) {
+HFONT CreateFormFont(const DesignedFont& spec, int text_height) {
   return CreateFontA(ScaleToTextHeight(spec.height, text_height), 0, 0, 0, FW_NORMAL, FALSE,
                      spec.underlined ? TRUE : FALSE, FALSE,
                      spec.ansi_charset ? ANSI_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

@@ -11,13 +11,14 @@ namespace jichuan::win32 {
 bool IsFontFamilyInstalled(const char* family);
 
 // The family drawn for `wanted`: itself when installed, otherwise the first
-// installed of the usual Simplified Chinese families (微软雅黑, 宋体, ...), so
-// the captions never show as empty boxes; `wanted` again when none is.
+// installed of the Windows fallback families (kFallbackFamilies.windows:
+// 微软雅黑, 宋体, ...), so the captions never show as empty boxes; `wanted`
+// again when none is.
 const char* FamilyDrawnFor(const char* wanted);
 
 // A GDI font for `spec` with its height scaled to `text_height`
 // (ScaleToTextHeight); the caller deletes it.
-HFONT CreateFormFont(const FontSpec& spec, int text_height);
+HFONT CreateFormFont(const DesignedFont& spec, int text_height);
 
 // The text height, in pixels, of `font` on the screen.
 int TextHeightOf(HFONT font);
