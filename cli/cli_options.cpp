@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cmath>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace jichuan {
 
@@ -15,34 +16,13 @@ constexpr std::string_view kUsageLine =
     "usage: jichuan-search [options] KEYWORD... | jichuan-search [options] --keywords FILE|- | "
     "jichuan-search [options] --page FILE|- (--help lists the options)";
 
-constexpr std::string_view kHelpText =
+constexpr std::string_view kHelpHead =
     "usage: jichuan-search [options] KEYWORD...\n"
     "       jichuan-search [options] --keywords FILE|-\n"
     "       jichuan-search [options] --page FILE|-\n"
-    "Searches Baidu for KEYWORD (sent as GBK) and writes one row per result: title and URL.\n"
-    "  --page FILE       scan a saved page body (UTF-8) instead of searching; - is standard "
-    "input\n"
-    "  --format FORMAT   tsv (default), csv or json\n"
-    "  --encoding ENC    utf-8 (default) or gbk, the bytes as held (tsv and csv only)\n"
-    "  --engine PREFIX   search address before the keyword, such as "
-    "http://127.0.0.1:8080/s?ie=gbk&wd=\n"
-    "                    (a port is a number from 1 to 65535, followed by \"/\")\n"
-    "  --timeout SECONDS bound on connecting and on a read that receives nothing\n"
-    "  --save-page FILE  keep the fetched page body, byte for byte, when the fetch succeeds\n"
-    "                    (one keyword and one page only)\n"
-    "  --keywords FILE   search each keyword of FILE (UTF-8, one a line; blank lines and lines\n"
-    "                    starting with # skipped; - is standard input) instead of KEYWORD;\n"
-    "                    a failed keyword is reported and the run goes on\n"
-    "  --pages N         result pages 1 to N (1 to 50), page k asked with &pn=10*(k-1);\n"
-    "                    a page without results ends that keyword's pages\n"
-    "  --delay SECONDS   pause between two requests to the engine, give or take a quarter\n"
-    "                    (default 2; 0 for none)\n"
-    "  --resolve         look up where each of the engine's /link?url= links leads, 4 at a\n"
-    "                    time, each within --timeout; other rows keep their URL as the target\n"
-    "  --user-agent TEXT the User-Agent line's value\n"
-    "  --cacert FILE     trust the certificate authorities of FILE (PEM) besides the system's,\n"
-    "                    for an https --engine\n"
-    "  --help            show this text\n"
+    "Searches Baidu for KEYWORD (sent as GBK) and writes one row per result: title and URL.\n";
+
+constexpr std::string_view kHelpTail =
     "TSV writes backslash, tab, LF, CR and the zero byte as \\\\ \\t \\n \\r \\0; with --encoding "
     "gbk a\n"
     "backslash that is the second byte of a double-byte character belongs to that character and\n"
@@ -52,82 +32,102 @@ constexpr std::string_view kHelpText =
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
     "Exit status: 0 done, 1 a search failed, 2 wrong usage, 3 the engine asked for verification.\n";
 
-// Every option but --help and --resolve takes a value.
-constexpr std::array<std::string_view, 11> kValueOptions = {
-    "--page",     "--format", "--encoding", "--engine",     "--timeout", "--save-page",
-    "--keywords", "--pages",  "--delay",    "--user-agent", "--cacert"};
-
-constexpr int32_t kMostPages = 50;
-// The longest pause the user may ask for: one hour.
-constexpr double kMaxDelaySeconds = 3'600;
-
-// The longest wait the user may ask for: one day.
-constexpr double kMaxTimeoutSeconds = 86'400;
-
 [[noreturn]] void Refuse(std::string_view what) { throw UsageFailure(std::string(what)); }
 
-OutputFormat ParseFormat(std::string_view value) {
-  if (value == "tsv") return OutputFormat::kTsv;
-  if (value == "csv") return OutputFormat::kCsv;
-  if (value == "json") return OutputFormat::kJson;
-  Refuse("--format takes tsv, csv or json, not \"" + std::string(value) + "\"");
+// "a", "a or b", "a, b or c", with `last_joint` in place of "or".
+std::string WordList(std::span<const std::string_view> words, std::string_view last_joint) {
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) list += i + 1 == words.size() ? " " + std::string(last_joint) + " " : ", ";
+    list += words[i];
+  }
+  return list;
 }
 
-OutputEncoding ParseEncoding(std::string_view value) {
-  if (value == "utf-8" || value == "utf8") return OutputEncoding::kUtf8;
-  if (value == "gbk") return OutputEncoding::kGbk;
-  Refuse("--encoding takes utf-8 or gbk, not \"" + std::string(value) + "\"");
+std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+
+// The words an option's value may be, and what each means. The first
+// `listed` words are those the help and the refusals list; any after them
+// are second spellings.
+template <class Value, size_t kCount>
+struct ChoiceList {
+  std::array<std::string_view, kCount> words;
+  std::array<Value, kCount> values;
+  size_t listed = kCount;
+
+  constexpr std::span<const std::string_view> Listed() const {
+    return std::span(words).first(listed);
+  }
+};
+
+constexpr ChoiceList<OutputFormat, 3> kFormats = {
+    {"tsv", "csv", "json"}, {OutputFormat::kTsv, OutputFormat::kCsv, OutputFormat::kJson}};
+constexpr ChoiceList<OutputEncoding, 3> kEncodings = {
+    {"utf-8", "gbk", "utf8"},
+    {OutputEncoding::kUtf8, OutputEncoding::kGbk, OutputEncoding::kUtf8},
+    2};
+
+// The readers of option values: each checks the value given to `option` and
+// gives what CliOptions keeps of it, or refuses it naming the option.
+
+template <const auto& kChoices>
+auto OneOf(const CliOptionDeclaration& option, std::string_view value) {
+  const auto word = std::ranges::find(kChoices.words, value);
+  if (word == kChoices.words.end()) {
+    Refuse(std::string(option.name) + " takes " + WordList(kChoices.Listed(), "or") + ", not " +
+           Quoted(value));
+  }
+  return kChoices.values[word - kChoices.words.begin()];
 }
 
-// A number of seconds in fixed notation (no "+", no exponent, no unit), or
-// nothing.
-std::optional<double> ReadSeconds(std::string_view value) {
+template <int32_t kLeast, int32_t kMost>
+int32_t WholeNumber(const CliOptionDeclaration& option, std::string_view value) {
+  int32_t number = 0;
+  const char* end = value.data() + value.size();
+  auto [stop, error] = std::from_chars(value.data(), end, number);
+  if (value.empty() || error != std::errc() || stop != end || number < kLeast || number > kMost) {
+    Refuse(std::string(option.name) + " takes a whole number from " + std::to_string(kLeast) +
+           " to " + std::to_string(kMost) + ", not " + Quoted(value));
+  }
+  return number;
+}
+
+// A number of seconds in fixed notation (no "+", no exponent, no unit) from
+// `least` (above it when `least_excluded`) up to `most`, rounded up to whole
+// milliseconds, so that a short wait never becomes none.
+std::chrono::milliseconds ReadSeconds(const CliOptionDeclaration& option, std::string_view value,
+                                      int32_t least, bool least_excluded, int32_t most) {
   double seconds = 0;
   const char* end = value.data() + value.size();
   auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
-  if (value.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return seconds;
-}
-
-// Rounded up, so that a short wait never becomes none.
-std::chrono::milliseconds Milliseconds(double seconds) {
+  // Written so that NaN falls outside.
+  const bool within = !value.empty() && error == std::errc() && stop == end &&
+                      (least_excluded ? seconds > least : seconds >= least) && seconds <= most;
+  if (!within) {
+    Refuse(std::string(option.name) + " takes a number of seconds " +
+           (least_excluded ? "above " + std::to_string(least) + " and"
+                           : "from " + std::to_string(least)) +
+           " up to " + std::to_string(most) + ", not " + Quoted(value));
+  }
   return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
 }
 
-std::chrono::milliseconds ParseTimeout(std::string_view value) {
-  const std::optional<double> seconds = ReadSeconds(value);
-  if (!seconds || !(*seconds > 0) || *seconds > kMaxTimeoutSeconds) {
-    Refuse("--timeout takes a number of seconds above 0 and up to 86400, not \"" +
-           std::string(value) + "\"");
-  }
-  return Milliseconds(*seconds);
+template <int32_t kLeast, int32_t kMost>
+std::chrono::milliseconds SecondsFrom(const CliOptionDeclaration& option, std::string_view value) {
+  return ReadSeconds(option, value, kLeast, false, kMost);
 }
 
-std::chrono::milliseconds ParseDelay(std::string_view value) {
-  const std::optional<double> seconds = ReadSeconds(value);
-  if (!seconds || !(*seconds >= 0) || *seconds > kMaxDelaySeconds) {
-    Refuse("--delay takes a number of seconds from 0 up to 3600, not \"" + std::string(value) +
-           "\"");
-  }
-  return Milliseconds(*seconds);
-}
-
-int32_t ParsePages(std::string_view value) {
-  int32_t pages = 0;
-  auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), pages);
-  if (value.empty() || error != std::errc() || stop != value.data() + value.size() || pages < 1 ||
-      pages > kMostPages) {
-    Refuse("--pages takes a whole number from 1 to 50, not \"" + std::string(value) + "\"");
-  }
-  return pages;
+template <int32_t kLeast, int32_t kMost>
+std::chrono::milliseconds SecondsAbove(const CliOptionDeclaration& option, std::string_view value) {
+  return ReadSeconds(option, value, kLeast, true, kMost);
 }
 
 // The value goes into the request head as it stands, so it must stay one line.
-std::string UserAgent(std::string_view value) {
+std::string SingleLineText(const CliOptionDeclaration& option, std::string_view value) {
   if (value.empty() || std::ranges::any_of(value, [](char c) {
         return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
       })) {
-    Refuse("--user-agent takes a non-empty text without control characters");
+    Refuse(std::string(option.name) + " takes a non-empty text without control characters");
   }
   return std::string(value);
 }
@@ -135,6 +135,10 @@ std::string UserAgent(std::string_view value) {
 std::string NonEmpty(std::string_view name, std::string_view value) {
   if (value.empty()) Refuse(std::string(name) + " takes a non-empty value");
   return std::string(value);
+}
+
+std::string NonEmptyText(const CliOptionDeclaration& option, std::string_view value) {
+  return NonEmpty(option.name, value);
 }
 
 // The port text of an address as the fetch reads it, after it has turned each
@@ -182,64 +186,138 @@ std::string EnginePrefix(std::string_view value) {
   return prefix;
 }
 
-// The options that shape a run of many searches.
-void ApplySearchRunOption(CliOptions& options, std::string_view name, std::string_view value) {
-  if (name == "--keywords") {
-    options.keywords_path = NonEmpty(name, value);
-  } else if (name == "--pages") {
-    options.pages = ParsePages(value);
-  } else if (name == "--delay") {
-    options.delay = ParseDelay(value);
-  } else if (name == "--user-agent") {
-    options.user_agent = UserAgent(value);
-  } else {
-    options.cacert_path = NonEmpty(name, value);
-  }
+std::string EngineAddress(const CliOptionDeclaration&, std::string_view value) {
+  return EnginePrefix(value);
 }
 
-void ApplyOption(CliOptions& options, std::string_view name, std::string_view value) {
-  if (name == "--page") {
-    options.page_path = NonEmpty(name, value);
-  } else if (name == "--format") {
-    options.format = ParseFormat(value);
-  } else if (name == "--encoding") {
-    options.encoding = ParseEncoding(value);
-  } else if (name == "--engine") {
-    options.engine_prefix = EnginePrefix(value);
-  } else if (name == "--timeout") {
-    options.timeout = ParseTimeout(value);
-  } else if (name == "--save-page") {
-    options.save_page_path = NonEmpty(name, value);
-  } else {
-    ApplySearchRunOption(options, name, value);
-  }
+// Keeps what `kRead` reads of the value in the field `kField`.
+template <auto kField, auto kRead>
+void Keep(const CliOptionDeclaration& option, std::string_view value, CliOptions& options) {
+  options.*kField = kRead(option, value);
 }
 
-bool AnySearchOption(const CliOptions& options, const std::set<std::string>& seen) {
-  return options.engine_prefix || options.timeout || options.save_page_path ||
-         options.keywords_path || options.pages || options.resolve || options.user_agent ||
-         options.cacert_path || seen.contains("--delay");
+// Sets the flag `kField`, for an option that takes no value.
+template <auto kField>
+void Set(const CliOptionDeclaration&, std::string_view, CliOptions& options) {
+  options.*kField = true;
 }
 
-void CheckSearch(const CliOptions& options, bool keyword_given) {
-  if (options.keywords_path && keyword_given) Refuse("--keywords takes no KEYWORD");
-  if (!options.keywords_path && !keyword_given) {
-    Refuse("a KEYWORD, --keywords or --page is needed");
-  }
-  if (options.save_page_path && (options.keywords_path || options.pages.value_or(1) > 1)) {
-    Refuse("--save-page keeps one page: not with --keywords or more than one of --pages");
-  }
+using Scope = OptionScope;
+
+constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
+    {.name = "--page",
+     .value_name = "FILE",
+     .help = "scan a saved page body (UTF-8) instead of searching; - is standard input",
+     .apply = Keep<&CliOptions::page_path, NonEmptyText>},
+    {.name = "--format",
+     .value_name = "FORMAT",
+     .choices = kFormats.Listed(),
+     .help = "tsv (default), csv or json",
+     .apply = Keep<&CliOptions::format, OneOf<kFormats>>},
+    {.name = "--encoding",
+     .value_name = "ENC",
+     .choices = kEncodings.Listed(),
+     .help = "utf-8 (default) or gbk, the bytes as held (tsv and csv only)",
+     .apply = Keep<&CliOptions::encoding, OneOf<kEncodings>>},
+    {.name = "--engine",
+     .value_name = "PREFIX",
+     .scope = Scope::kSearchOnly,
+     .help = "search address before the keyword, such as http://127.0.0.1:8080/s?ie=gbk&wd=\n"
+             "(a port is a number from 1 to 65535, followed by \"/\")",
+     .apply = Keep<&CliOptions::engine_prefix, EngineAddress>},
+    {.name = "--timeout",
+     .value_name = "SECONDS",
+     .scope = Scope::kSearchOnly,
+     .help = "bound on connecting and on a read that receives nothing",
+     .apply = Keep<&CliOptions::timeout, SecondsAbove<0, 86'400>>},
+    {.name = "--save-page",
+     .value_name = "FILE",
+     .scope = Scope::kSearchOnly,
+     .help = "keep the fetched page body, byte for byte, when the fetch succeeds\n"
+             "(one keyword and one page only)",
+     .apply = Keep<&CliOptions::save_page_path, NonEmptyText>},
+    {.name = "--keywords",
+     .value_name = "FILE",
+     .scope = Scope::kSearchOnly,
+     .help = "search each keyword of FILE (UTF-8, one a line; blank lines and lines\n"
+             "starting with # skipped; - is standard input) instead of KEYWORD;\n"
+             "a failed keyword is reported and the run goes on",
+     .apply = Keep<&CliOptions::keywords_path, NonEmptyText>},
+    {.name = "--pages",
+     .value_name = "N",
+     .scope = Scope::kSearchOnly,
+     .help = "result pages 1 to N (1 to 50), page k asked with &pn=10*(k-1);\n"
+             "a page without results ends that keyword's pages",
+     .apply = Keep<&CliOptions::pages, WholeNumber<1, 50>>},
+    {.name = "--delay",
+     .value_name = "SECONDS",
+     .scope = Scope::kSearchOnly,
+     .help = "pause between two requests to the engine, give or take a quarter\n"
+             "(default 2; 0 for none)",
+     .apply = Keep<&CliOptions::delay, SecondsFrom<0, 3'600>>},
+    {.name = "--resolve",
+     .scope = Scope::kSearchOnly,
+     .help = "look up where each of the engine's /link?url= links leads, 4 at a\n"
+             "time, each within --timeout; other rows keep their URL as the target",
+     .apply = Set<&CliOptions::resolve>},
+    {.name = "--user-agent",
+     .value_name = "TEXT",
+     .scope = Scope::kSearchOnly,
+     .help = "the User-Agent line's value",
+     .apply = Keep<&CliOptions::user_agent, SingleLineText>},
+    {.name = "--cacert",
+     .value_name = "FILE",
+     .scope = Scope::kSearchOnly,
+     .help = "trust the certificate authorities of FILE (PEM) besides the system's,\n"
+             "for an https --engine",
+     .apply = Keep<&CliOptions::cacert_path, NonEmptyText>},
+    {.name = "--help",
+     .short_name = "-h",
+     .scope = Scope::kInsteadOfARun,
+     .help = "show this text",
+     .apply = Set<&CliOptions::help>},
+});
+
+const CliOptionDeclaration* FindOption(std::string_view name) {
+  const auto option = std::ranges::find_if(kOptions, [name](const CliOptionDeclaration& option) {
+    return option.name == name || (!option.short_name.empty() && option.short_name == name);
+  });
+  return option == kOptions.end() ? nullptr : &*option;
 }
 
-void CheckCombination(const CliOptions& options, bool keyword_given,
-                      const std::set<std::string>& seen) {
-  if (!options.page_path) return CheckSearch(options, keyword_given);
-  if (keyword_given) Refuse("--page takes no KEYWORD");
-  if (AnySearchOption(options, seen)) {
-    Refuse(
-        "--engine, --timeout, --save-page, --keywords, --pages, --delay, --resolve, "
-        "--user-agent and --cacert need a search, not --page");
+// The forms and value of an option as the help shows them: "-h, --help",
+// "--format FORMAT".
+std::string HelpForms(const CliOptionDeclaration& option) {
+  std::string forms;
+  if (!option.short_name.empty()) forms = std::string(option.short_name) + ", ";
+  forms += option.name;
+  if (option.TakesValue()) forms += " " + std::string(option.value_name);
+  return forms;
+}
+
+std::string MakeHelpText() {
+  size_t widest = 0;
+  for (const CliOptionDeclaration& option : kOptions) {
+    widest = std::max(widest, HelpForms(option).size());
   }
+  // Two blanks before the forms, at least one after the widest.
+  const std::string indent(widest + 3, ' ');
+  std::string text(kHelpHead);
+  for (const CliOptionDeclaration& option : kOptions) {
+    const std::string forms = HelpForms(option);
+    text += "  " + forms + std::string(widest + 1 - forms.size(), ' ');
+    for (char c : option.help) text += c == '\n' ? "\n" + indent : std::string(1, c);
+    text += '\n';
+  }
+  return text += kHelpTail;
+}
+
+std::string SearchOnlyRefusal() {
+  std::vector<std::string_view> names;
+  for (const CliOptionDeclaration& option : kOptions) {
+    if (option.scope == OptionScope::kSearchOnly) names.push_back(option.name);
+  }
+  return WordList(names, "and") + " need a search, not --page";
 }
 
 class ArgumentReader {
@@ -249,23 +327,15 @@ class ArgumentReader {
   CliOptions Read() {
     while (next_ < args_.size()) {
       std::string_view arg = args_[next_++];
-      if (options_only_ended_ || arg == "-" || !arg.starts_with("-")) {
+      if (options_ended_ || arg == "-" || !arg.starts_with("-")) {
         AddKeyword(arg);
       } else if (arg == "--") {
-        options_only_ended_ = true;
-      } else if (arg == "--help" || arg == "-h") {
-        options_.help = true;
+        options_ended_ = true;
+      } else if (ReadOption(arg).scope == OptionScope::kInsteadOfARun) {
         return options_;
-      } else if (arg.starts_with("--resolve=")) {
-        Refuse("--resolve takes no value");
-      } else if (arg == "--resolve") {
-        if (!seen_.insert(std::string(arg)).second) Refuse("--resolve is given twice");
-        options_.resolve = true;
-      } else {
-        ReadOption(arg);
       }
     }
-    CheckCombination(options_, keyword_given_, seen_);
+    CheckCombination();
     return options_;
   }
 
@@ -276,34 +346,72 @@ class ArgumentReader {
     keyword_given_ = true;
   }
 
-  void ReadOption(std::string_view arg) {
-    size_t equals = arg.find('=');
-    std::string_view name = arg.substr(0, equals);
-    if (std::ranges::find(kValueOptions, name) == kValueOptions.end()) {
+  const CliOptionDeclaration& ReadOption(std::string_view arg) {
+    const size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const bool value_joined = equals != std::string_view::npos;
+    const CliOptionDeclaration* option = FindOption(name);
+    if (!option || (option->scope == OptionScope::kInsteadOfARun && value_joined)) {
       Refuse("unknown option " + std::string(name));
     }
-    if (!seen_.insert(std::string(name)).second) Refuse(std::string(name) + " is given twice");
-    if (equals != std::string_view::npos) {
-      ApplyOption(options_, name, arg.substr(equals + 1));
-    } else if (next_ < args_.size()) {
-      ApplyOption(options_, name, args_[next_++]);
-    } else {
-      Refuse(std::string(name) + " needs a value");
+    if (!option->TakesValue() && value_joined) {
+      Refuse(std::string(option->name) + " takes no value");
     }
+    const size_t index = option - kOptions.data();
+    if (seen_[index]) Refuse(std::string(option->name) + " is given twice");
+    seen_[index] = true;
+    std::string_view value;
+    if (value_joined) {
+      value = arg.substr(equals + 1);
+    } else if (option->TakesValue()) {
+      if (next_ == args_.size()) Refuse(std::string(option->name) + " needs a value");
+      value = args_[next_++];
+    }
+    option->apply(*option, value, options_);
+    return *option;
+  }
+
+  bool AnySearchOnlyOption() const {
+    for (size_t i = 0; i < kOptions.size(); ++i) {
+      if (seen_[i] && kOptions[i].scope == OptionScope::kSearchOnly) return true;
+    }
+    return false;
+  }
+
+  void CheckSearch() const {
+    if (options_.keywords_path && keyword_given_) Refuse("--keywords takes no KEYWORD");
+    if (!options_.keywords_path && !keyword_given_) {
+      Refuse("a KEYWORD, --keywords or --page is needed");
+    }
+    if (options_.save_page_path && (options_.keywords_path || options_.pages.value_or(1) > 1)) {
+      Refuse("--save-page keeps one page: not with --keywords or more than one of --pages");
+    }
+  }
+
+  void CheckCombination() const {
+    if (!options_.page_path) return CheckSearch();
+    if (keyword_given_) Refuse("--page takes no KEYWORD");
+    if (AnySearchOnlyOption()) Refuse(SearchOnlyRefusal());
   }
 
   std::span<const std::string_view> args_;
   size_t next_ = 0;
-  bool options_only_ended_ = false;
+  bool options_ended_ = false;
   bool keyword_given_ = false;
-  std::set<std::string> seen_;
+  std::bitset<kOptions.size()> seen_;
   CliOptions options_;
 };
 
 }  // namespace
 
+std::span<const CliOptionDeclaration> CliOptionTable() { return kOptions; }
+
 std::string_view UsageLine() { return kUsageLine; }
-std::string_view HelpText() { return kHelpText; }
+
+std::string_view HelpText() {
+  static const std::string text = MakeHelpText();
+  return text;
+}
 
 CliOptions ParseCliOptions(std::span<const std::string_view> args) {
   return ArgumentReader(args).Read();

@@ -43,17 +43,67 @@ struct CliOptions {
   std::optional<std::string> cacert_path;
 };
 
+// Where an option may be given, and what it does to the reading.
+enum class OptionScope {
+  // Any run: a search, or the scan of a --page.
+  kAnyRun,
+  // Only a search that fetches: refused with --page.
+  kSearchOnly,
+  // Answered in place of a run (--help): the reading stops at it, and only
+  // its whole word names it ("--help=yes" is an unknown option).
+  kInsteadOfARun,
+};
+
+struct CliOptionDeclaration;
+
+// Checks `value` ("" for an option that takes none) and keeps it in
+// `options`. Throws UsageFailure naming `option` when the value is not one it
+// takes, such as "--pages takes a whole number from 1 to 50, not \"51\"".
+using ApplyOptionValue = void (*)(const CliOptionDeclaration& option, std::string_view value,
+                                  CliOptions& options);
+
+// One option of jichuan-search. The table of them (CliOptionTable) is the one
+// place an option is declared: the reading, its refusals and the help text
+// follow it, and a manual page or a completion can be made from it.
+struct CliOptionDeclaration {
+  // The long form, "--format"; refusals name the option by it.
+  std::string_view name{};
+  // The short form, "-h"; empty when there is none.
+  std::string_view short_name{};
+  // What the help calls the value, "FORMAT"; empty when the option takes none.
+  std::string_view value_name{};
+  OptionScope scope = OptionScope::kAnyRun;
+  // The words the value may be when it is one of a few ("tsv", "csv",
+  // "json"); empty for any other value.
+  std::span<const std::string_view> choices{};
+  // The help's explanation of the option; each "\n" starts a line indented
+  // under the first.
+  std::string_view help{};
+  ApplyOptionValue apply = nullptr;
+
+  bool TakesValue() const { return !value_name.empty(); }
+};
+
+// Every option of jichuan-search, in the order the help lists them.
+std::span<const CliOptionDeclaration> CliOptionTable();
+
 // The one-line synopsis, without a line end.
 std::string_view UsageLine();
-// The --help text: the synopsis and one line per option, ending in a line end.
+// The --help text: the synopsis, one entry per option of CliOptionTable (its
+// forms and value, then its explanation from the same column on), and notes
+// on the output and the exit status; it ends in a line end.
 std::string_view HelpText();
 
-// Reads the arguments after the program name. Options may come before, between
-// or after keywords, as "--name value" or "--name=value" (--resolve and --help
-// take none); "--" ends the options. Throws UsageFailure for an unknown
-// option, a missing or bad value, a repeated option, none of KEYWORD,
-// --keywords and --page, KEYWORD with --keywords, a keyword or a fetch option
-// given with --page, or --save-page with --keywords or more than one page.
+// Reads the arguments after the program name. Options may come before,
+// between or after keywords; "--" ends the options, and "-" is a keyword. An
+// option is named by its long or short form; its value is the next word, or
+// follows "=" in the same word ("--format=csv"; "--engine=" gives an empty
+// value). Throws UsageFailure for an unknown option, a value given to an
+// option that takes none, a missing or bad value, an option given twice, none
+// of KEYWORD, --keywords and --page, KEYWORD with --keywords, a keyword or a
+// search-only option given with --page, or --save-page with --keywords or more
+// than one page. An option answered in place of a run (--help) ends the
+// reading where it stands, so nothing after it is refused.
 CliOptions ParseCliOptions(std::span<const std::string_view> args);
 
 }  // namespace jichuan

@@ -1,9 +1,11 @@
-// The failures of jichuan-search itself, apart from those of the search run.
-// Their messages are UTF-8 (they quote the arguments as given) and are shown
-// as they stand, without the error box's full-stop rule.
+// The failures of jichuan-search itself, apart from those of the search run,
+// and the text any failure shows on standard error. The command line's own
+// messages are UTF-8 (they quote the arguments as given) and are shown as
+// they stand, without the error box's full-stop rule.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "search/failure.h"
 
@@ -23,5 +25,18 @@ class CommandLineFailure : public Failure {
   explicit CommandLineFailure(std::string utf8_message)
       : Failure(ByteText(std::move(utf8_message))) {}
 };
+
+// "jichuan-search: cannot <doing> <file>", followed by ": " and the system's
+// reason (strerror) when errno is set. Made right after the call that failed,
+// with errno cleared before that call:
+//   errno = ENOENT: FileFailure("open the page", "a.html") says
+//   "jichuan-search: cannot open the page a.html: No such file or directory".
+CommandLineFailure FileFailure(std::string_view doing, std::string_view file);
+
+// The text a failure shows on standard error, UTF-8: the error box's text
+// (the full-stop rule applied, then converted from GBK), the command line's
+// own messages as they stand, nothing for the silent kind.
+//   ReplyFailure "404 Not Found" -> "404 Not Found."
+std::string FailureText(const Failure& failure);
 
 }  // namespace jichuan

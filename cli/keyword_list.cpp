@@ -1,7 +1,6 @@
 #include "cli/keyword_list.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <string_view>
 
@@ -39,12 +38,7 @@ std::vector<std::string> ReadKeywordFile(const std::string& path, std::istream& 
     return keywords;
   }
   std::ifstream file(PathFromUtf8(path), std::ios::binary);
-  if (!file) {
-    const int error = errno;
-    std::string message = "jichuan-search: cannot open the keyword file " + path;
-    if (error != 0) message += ": " + std::string(std::strerror(error));
-    throw CommandLineFailure(std::move(message));
-  }
+  if (!file) throw FileFailure("open the keyword file", path);
   std::vector<std::string> keywords = ReadKeywordLines(file);
   if (file.bad()) throw CommandLineFailure("jichuan-search: cannot read the keyword file " + path);
   return keywords;

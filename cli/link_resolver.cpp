@@ -8,9 +8,9 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/command_line_failure.h"
 #include "cli/link_target.h"
 #include "search/code_page.h"
-#include "search/failure.h"
 
 namespace jichuan {
 namespace {
@@ -21,7 +21,7 @@ TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange) {
     if (std::optional<ByteText> target = LinkTarget(reply)) return {std::move(*target), {}};
     return {{}, "the reply (" + GbkToUtf8(reply.status.reply_text.View()) + ") names no target"};
   } catch (const Failure& failure) {
-    return {{}, GbkToUtf8(ApplyFullStopRule(failure.Message()).View())};
+    return {{}, FailureText(failure)};
   } catch (const std::bad_alloc&) {
     return {{}, "Out of memory."};
   } catch (const std::exception& unexpected) {

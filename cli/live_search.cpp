@@ -9,6 +9,7 @@
 #include "cli/keyword_list.h"
 #include "cli/link_target.h"
 #include "cli/page_files.h"
+#include "cli/program_streams.h"
 #include "cli/row_writer.h"
 #include "fetch/request_head.h"
 #include "fetch/web_client.h"
@@ -22,11 +23,6 @@ using Clock = std::chrono::steady_clock;
 // Progress shows only once a run has taken this long.
 constexpr std::chrono::seconds kMoment(1);
 constexpr std::string_view kClearLine = "\r\x1B[K";
-
-void Write(std::ostream& stream, std::string_view text) {
-  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-  stream.flush();
-}
 
 std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
 
@@ -43,15 +39,15 @@ class StandardErrorReport : public HarvestReport {
     ClearProgress();
     const std::string text = FailureText(failure);
     if (name_keywords_ && !mark) {
-      Write(err_, "jichuan-search: " + Quoted(keyword_utf8) + ": " + text + "\n");
+      WriteAndFlush(err_, "jichuan-search: " + Quoted(keyword_utf8) + ": " + text + "\n");
     } else {
-      Write(err_, text + "\n");
+      WriteAndFlush(err_, text + "\n");
     }
     if (!mark) return;
     // With a list, the keyword it stopped at is where a later run can start.
     const std::string stopped_at =
         name_keywords_ ? " The run stopped at " + Quoted(keyword_utf8) + "." : "";
-    Write(err_, VerificationSentence(*mark) + stopped_at + "\n");
+    WriteAndFlush(err_, VerificationSentence(*mark) + stopped_at + "\n");
   }
 
   void PageDone(size_t index, size_t count, const std::string& keyword_utf8, int32_t page,
@@ -66,14 +62,14 @@ class StandardErrorReport : public HarvestReport {
   }
 
   void ClearProgress() {
-    if (shown_) Write(err_, kClearLine);
+    if (shown_) WriteAndFlush(err_, kClearLine);
     shown_ = false;
   }
 
  private:
   void Show(const std::string& line) {
     if (!terminal_ || Clock::now() - start_ < kMoment) return;
-    Write(err_, std::string(kClearLine) + line);
+    WriteAndFlush(err_, std::string(kClearLine) + line);
     shown_ = true;
   }
 
@@ -134,12 +130,6 @@ int ExitStatus(HarvestEnd end) {
 
 }  // namespace
 
-std::string FailureText(const Failure& failure) {
-  if (dynamic_cast<const SilentFailure*>(&failure)) return {};
-  if (dynamic_cast<const CommandLineFailure*>(&failure)) return failure.Message().Bytes();
-  return GbkToUtf8(ApplyFullStopRule(failure.Message()).View());
-}
-
 std::string VerificationSentence(const VerificationMark& mark) {
   return "jichuan-search: the engine asked for verification instead of answering (" +
          std::string(mark.kind) + ": " + GbkToUtf8(mark.seen.View()) +
@@ -190,12 +180,11 @@ int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out
                     [&link_client](const ByteText& link) { return link_client.Exchange(link); });
   }
   report.ClearProgress();
-  for (const std::string& reason : unresolved) Write(err, reason + "\n");
+  for (const std::string& reason : unresolved) WriteAndFlush(err, reason + "\n");
 
   const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
                            options.resolve};
-  Write(out, FormatRows(outcome.rows, columns, options.format, options.encoding));
-  if (!out.good()) {
+  if (!WriteAndFlush(out, FormatRows(outcome.rows, columns, options.format, options.encoding))) {
     throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
   }
   return ExitStatus(outcome.end);

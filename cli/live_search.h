@@ -11,14 +11,8 @@
 #include "cli/cli_options.h"
 #include "cli/harvest.h"
 #include "cli/link_resolver.h"
-#include "search/failure.h"
 
 namespace jichuan {
-
-// The text a failure shows on standard error, UTF-8: the error box's text
-// (the full-stop rule applied), the command line's own messages as they
-// stand, nothing for the silent kind.
-std::string FailureText(const Failure& failure);
 
 // The sentence that follows a verification answer: the engine asked for
 // verification, the mark seen, and a word to wait.

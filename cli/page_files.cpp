@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,13 +19,6 @@
 namespace jichuan {
 
 namespace {
-
-[[noreturn]] void Fail(std::string_view doing, const std::string& path) {
-  int error = errno;
-  std::string message = "jichuan-search: cannot " + std::string(doing) + " " + path;
-  if (error != 0) message += ": " + std::string(std::strerror(error));
-  throw CommandLineFailure(std::move(message));
-}
 
 // Readies the fresh memory [data, data + size) before it is first touched:
 // huge pages where they fit, and every page mapped in one call. Faulting in a
@@ -101,26 +93,26 @@ ByteText ReadPageBody(const std::string& path, std::istream& standard_input) {
       standard_input.read(to, static_cast<std::streamsize>(most));
       return static_cast<size_t>(standard_input.gcount());
     });
-    if (standard_input.bad()) Fail("read the page from", "standard input");
+    if (standard_input.bad()) throw FileFailure("read the page from", "standard input");
     return ByteText(std::move(bytes));
   }
   // A C stream without a buffer of its own reads straight into the page's.
   const std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(path, "rb"));
-  if (!file) Fail("open the page", path);
+  if (!file) throw FileFailure("open the page", path);
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
   std::string bytes = ReadAll(
       FileSize(path), [&](char* to, size_t most) { return std::fread(to, 1, most, file.get()); });
-  if (std::ferror(file.get())) Fail("read the page", path);
+  if (std::ferror(file.get())) throw FileFailure("read the page", path);
   return ByteText(std::move(bytes));
 }
 
 void WritePageBody(const std::string& path, const ByteText& body) {
   errno = 0;
   std::ofstream file(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
-  if (!file) Fail("create", path);
+  if (!file) throw FileFailure("create", path);
   file.write(body.View().data(), static_cast<std::streamsize>(body.View().size()));
   file.close();
-  if (!file) Fail("write the page to", path);
+  if (!file) throw FileFailure("write the page to", path);
 }
 
 FetchPageFunction SavingPageTo(std::string path, FetchPageFunction fetch) {

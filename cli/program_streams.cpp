@@ -32,6 +32,12 @@ size_t CompleteUtf8Prefix(std::string_view bytes) {
 
 }  // namespace
 
+bool WriteAndFlush(std::ostream& stream, std::string_view text) {
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  stream.flush();
+  return stream.good();
+}
+
 Utf8ConsoleBuffer::int_type Utf8ConsoleBuffer::overflow(int_type byte) {
   if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
   pending_.push_back(traits_type::to_char_type(byte));

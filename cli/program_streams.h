@@ -20,6 +20,10 @@ namespace jichuan {
 // them (UTF-8).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// Writes `text` to `stream` and flushes it, so that it shows at once; true
+// when the stream took all of it.
+bool WriteAndFlush(std::ostream& stream, std::string_view text);
+
 // The file system's name for the UTF-8 file name `utf8`: on Windows its
 // UTF-16 form, so "情报.html" opens the file of that name.
 std::filesystem::path PathFromUtf8(std::string_view utf8);

@@ -6,6 +6,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/live_search.h"
 #include "cli/page_files.h"
+#include "cli/program_streams.h"
 #include "search/search_run.h"
 
 namespace jichuan {
@@ -24,35 +25,29 @@ std::vector<ResultRow> ReadSavedPageRows(const std::string& page_path,
 
 namespace {
 
-bool Write(std::ostream& out, std::string_view text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  return out.good();
-}
-
 int ShowUsageFailure(const UsageFailure& failure, std::ostream& err) {
-  Write(err,
-        "jichuan-search: " + failure.Message().Bytes() + "; " + std::string(UsageLine()) + "\n");
+  WriteAndFlush(
+      err, "jichuan-search: " + failure.Message().Bytes() + "; " + std::string(UsageLine()) + "\n");
   return 2;
 }
 
 // The text the error box would show, in UTF-8; nothing for the silent kind.
 int ShowFailure(const Failure& failure, std::ostream& err) {
   if (dynamic_cast<const SilentFailure*>(&failure)) return 1;
-  Write(err, FailureText(failure) + "\n");
+  WriteAndFlush(err, FailureText(failure) + "\n");
   return 1;
 }
 
 int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
         std::ostream& err, bool err_is_terminal, const BeforeLiveSearch& before_live_search) {
   CliOptions options = ParseCliOptions(args);
-  if (options.help) return Write(out, HelpText()) ? 0 : 1;
+  if (options.help) return WriteAndFlush(out, HelpText()) ? 0 : 1;
   if (!options.page_path) {
     if (before_live_search) before_live_search(options);
     return RunLiveSearch(options, in, out, err, err_is_terminal);
   }
   std::vector<ResultRow> rows = ReadSavedPageRows(*options.page_path, in);
-  if (Write(out, FormatRows(rows, options.format, options.encoding))) return 0;
+  if (WriteAndFlush(out, FormatRows(rows, options.format, options.encoding))) return 0;
   throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
 }
 
@@ -71,7 +66,7 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
     return ShowFailure(OutOfMemoryFailure(), err);
   } catch (const std::exception& unexpected) {
     // Nothing of the system throws these; say what it was rather than abort.
-    Write(err, std::string("jichuan-search: ") + unexpected.what() + "\n");
+    WriteAndFlush(err, std::string("jichuan-search: ") + unexpected.what() + "\n");
     return 1;
   }
 }

@@ -2,6 +2,7 @@ jichuan_test(cli_options_test SOURCES cli_options_test.cpp LIBS jichuan_cli)
 jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)
 jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli)
 jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli)
+jichuan_test(command_line_failure_test SOURCES command_line_failure_test.cpp LIBS jichuan_cli)
 
 # Runs a built program with its words, standard streams in files.
 add_library(jichuan_program_run STATIC program_run.cpp)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,22 @@ TEST(CliOptionsTest, HelpNamesEveryOption) {
   }
 }
 
+// Each form names one option, and each option has an explanation and a reader.
+TEST(CliOptionsTest, TableDeclaresEachFormOnce) {
+  std::set<std::string_view> forms;
+  for (const CliOptionDeclaration& option : CliOptionTable()) {
+    EXPECT_TRUE(option.name.starts_with("--")) << option.name;
+    EXPECT_TRUE(forms.insert(option.name).second) << option.name;
+    if (!option.short_name.empty()) {
+      EXPECT_EQ(option.short_name.size(), 2u) << option.name;
+      EXPECT_TRUE(option.short_name.starts_with("-")) << option.name;
+      EXPECT_TRUE(forms.insert(option.short_name).second) << option.short_name;
+    }
+    EXPECT_FALSE(option.help.empty()) << option.name;
+    EXPECT_NE(option.apply, nullptr) << option.name;
+  }
+}
+
 struct UsageCase {
   std::string name;
   std::vector<std::string_view> args;
@@ -170,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MisspeltOption", {"--frmat", "csv", "k"}, "unknown option --frmat"},
         UsageCase{"ShortOption", {"-x", "k"}, "unknown option -x"},
         UsageCase{"HelpWithValue", {"--help=yes"}, "unknown option --help"},
+        UsageCase{"ShortHelpWithValue", {"-h=yes"}, "unknown option -h"},
+        UsageCase{"ShortFormWithMore", {"-hx"}, "unknown option -hx"},
         UsageCase{"MissingValue", {"k", "--format"}, "--format needs a value"},
         UsageCase{"UnknownFormat",
                   {"k", "--format", "xml"},

@@ -55,6 +55,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsoleCase{"ByteByByte", {"\xE5", "\xB7", "\x9D"}, u"川"}),
     [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
 
+// Keeps what is written, and counts the flushes.
+class RecordingBuffer : public std::streambuf {
+ public:
+  std::string written;
+  int flushes = 0;
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    written.append(bytes, static_cast<size_t>(count));
+    return count;
+  }
+  int sync() override {
+    ++flushes;
+    return 0;
+  }
+};
+
+TEST(WriteAndFlushTest, TextShowsAtOnce) {
+  RecordingBuffer buffer;
+  std::ostream stream(&buffer);
+  EXPECT_TRUE(WriteAndFlush(stream, std::string_view("a\0b", 3)));
+  EXPECT_EQ(buffer.written, std::string_view("a\0b", 3));
+  EXPECT_EQ(buffer.flushes, 1);
+}
+
+TEST(WriteAndFlushTest, StreamThatTakesNothingIsTold) {
+  std::ostream stream(nullptr);
+  EXPECT_FALSE(WriteAndFlush(stream, "text"));
+}
+
 TEST(ProgramArgumentsTest, SkipsTheProgramName) {
 #ifndef _WIN32
   char program[] = "jichuan-search";

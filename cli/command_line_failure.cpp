@@ -1,0 +1,24 @@
+#include "cli/command_line_failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "search/code_page.h"
+
+namespace jichuan {
+
+CommandLineFailure FileFailure(std::string_view doing, std::string_view file) {
+  // Read before anything else may touch it.
+  const int error = errno;
+  std::string message = "jichuan-search: cannot " + std::string(doing) + " " + std::string(file);
+  if (error != 0) message += ": " + std::string(std::strerror(error));
+  return CommandLineFailure(std::move(message));
+}
+
+std::string FailureText(const Failure& failure) {
+  if (dynamic_cast<const SilentFailure*>(&failure)) return {};
+  if (dynamic_cast<const CommandLineFailure*>(&failure)) return failure.Message().Bytes();
+  return GbkToUtf8(ApplyFullStopRule(failure.Message()).View());
+}
+
+}  // namespace jichuan
