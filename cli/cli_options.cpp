@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "search/address_parts.h"
+#include "search/code_page.h"
+
 namespace jichuan {
 
 namespace {
@@ -141,46 +144,17 @@ std::string NonEmptyText(const CliOptionDeclaration& option, std::string_view va
   return NonEmpty(option.name, value);
 }
 
-// The port text of an address as the fetch reads it, after it has turned each
-// backslash into "/" (a UTF-8 address has no double-byte character to spare):
-// after the first ":" of the host part, which runs from after "://" (or from
-// the start) to the next "/". Nothing when the host part has no ":";
-// `runs_on` tells whether the prefix ends there, so that the keyword would be
-// read as more of the port.
-struct PortText {
-  std::string text;
-  bool runs_on = false;
-};
-
-std::optional<PortText> FindPortText(std::string address) {
-  std::ranges::replace(address, '\\', '/');
-  const size_t scheme_end = address.find("://");
-  const size_t host_start = scheme_end == std::string::npos ? 0 : scheme_end + 3;
-  const size_t host_end = std::min(address.find('/', host_start), address.size());
-  const std::string_view host_part =
-      std::string_view(address).substr(host_start, host_end - host_start);
-  const size_t colon = host_part.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  return PortText{std::string(host_part.substr(colon + 1)), host_end == address.size()};
-}
-
-bool IsPortNumber(std::string_view text) {
-  unsigned port = 0;
-  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  return !text.empty() && error == std::errc() && stop == text.data() + text.size() && port >= 1 &&
-         port <= 65535;
-}
-
-// The fetch would send an address with an unreadable port to port 80 instead.
+// The port is read as the fetch reads it, from the address the fetch is given,
+// so that a prefix accepted here is never refused or misread there.
 std::string EnginePrefix(std::string_view value) {
   std::string prefix = NonEmpty("--engine", value);
-  const std::optional<PortText> port = FindPortText(prefix);
-  if (!port) return prefix;
-  if (!IsPortNumber(port->text)) {
+  const AddressParts parts = ReadFetchAddress(ByteText(Utf8ToGbk(prefix)));
+  if (!parts.port) return prefix;
+  if (!ReadPortNumber(parts.port->View())) {
     Refuse("--engine \"" + prefix + "\": the port must be a number from 1 to 65535, not \"" +
-           port->text + "\"");
+           GbkToUtf8(parts.port->View()) + "\"");
   }
-  if (port->runs_on) {
+  if (parts.rest.IsEmpty()) {
     Refuse("--engine \"" + prefix + "\": a \"/\" must follow the port, or the KEYWORD joins it");
   }
   return prefix;

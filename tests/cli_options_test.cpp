@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PageWithDelay", {"--page", "p.html", "--delay", "0"}, "need a search"}),
     CaseName<UsageCase>);
 
-// An address whose port does not read as 1 to 65535 would go to port 80.
+// The fetch refuses a port that is not 1 to 65535 in plain digits: so does the
+// option, before any request.
 INSTANTIATE_TEST_SUITE_P(
     EnginePorts, CliUsageTest,
     testing::Values(
@@ -266,8 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A backslash ends the host part as a slash does.
         UsageCase{"PortBeforeBackslash", {"k", "--engine", "http://h:0\\s?wd="}, "not \"0\""},
         UsageCase{"PortWithoutScheme", {"k", "--engine", "h:x/s?wd="}, "not \"x\""},
+        UsageCase{
+            "PortWithTrailingLetter", {"k", "--engine", "http://h:8080x/s?wd="}, "not \"8080x\""},
+        UsageCase{"PortAfterUserInfo", {"k", "--engine", "http://u:p@h:+8080/"}, "not \"+8080\""},
         // The fetch turns backslashes first, so ":/\\" is a "://" too.
-        UsageCase{"BackslashMakesTheScheme", {"k", "--engine", "htp/ht:/\\7:"}, "not \"\""},
         UsageCase{
             "BackslashMakesTheSchemeBeforeAPort", {"k", "--engine", "x:/\\h:0/s"}, "not \"0\""},
         UsageCase{"PortEndsThePrefix",
@@ -297,7 +300,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // Only the host part counts: a ":" in the query is no port.
                     EngineCase{"ColonInQuery", "http://h/s?t=1:2&wd="},
                     EngineCase{"PortBeforeBackslash", "http://h:8080\\s?wd="},
-                    EngineCase{"HostOnly", "http://h"}),
+                    EngineCase{"HostOnly", "http://h"},
+                    // A query ends the host part as a path does.
+                    EngineCase{"PortBeforeQuery", "http://h:8080?wd="},
+                    EngineCase{"ColonInQueryWithoutPath", "http://h?x:abc/"},
+                    EngineCase{"UserInfoBeforePort", "http://u:p@h:8080/s?wd="},
+                    EngineCase{"Ipv6LiteralWithPort", "http://[::1]:8080/s?wd="},
+                    // "htp/ht" cannot be a scheme: the host is "htp", the rest a path.
+                    EngineCase{"SchemeMarkInsidePath", "htp/ht:/\\7:"}),
     CaseName<EngineCase>);
 
 }  // namespace
