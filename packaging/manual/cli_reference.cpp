@@ -33,27 +33,20 @@ void AppendWords(std::string& text, std::string_view more) {
   text += Trimmed(more);
 }
 
-bool IsValueName(std::string_view word) {
-  return !word.empty() && word.front() >= 'A' && word.front() <= 'Z' &&
-         word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ|-") == std::string_view::npos;
+// An option's help with its lines joined: "a\nb" -> "a b".
+std::string JoinedLines(std::string_view help) {
+  std::string joined;
+  for (std::string_view line : Lines(help)) AppendWords(joined, line);
+  return joined;
 }
 
-// "  --timeout SECONDS bound on connecting" or "  --resolve         look up".
-ReferenceOption ReadOptionLine(std::string_view line) {
-  std::string_view rest = Trimmed(line);
+ReferenceOption FromDeclaration(const CliOptionDeclaration& declaration) {
   ReferenceOption option;
-  size_t blank = rest.find(' ');
-  option.long_name = rest.substr(0, blank);
-  rest = blank == std::string_view::npos ? std::string_view() : Trimmed(rest.substr(blank));
-  blank = rest.find(' ');
-  if (IsValueName(rest.substr(0, blank))) {
-    option.value_name = rest.substr(0, blank);
-    rest = blank == std::string_view::npos ? std::string_view() : Trimmed(rest.substr(blank));
-  }
-  if (option.long_name.size() < 3 || rest.empty()) {
-    throw std::runtime_error("cannot read the option line \"" + std::string(line) + "\"");
-  }
-  option.help = rest;
+  option.long_name = declaration.name;
+  option.short_name = declaration.short_name;
+  option.value_name = declaration.value_name;
+  option.choices.assign(declaration.choices.begin(), declaration.choices.end());
+  option.help = JoinedLines(declaration.help);
   return option;
 }
 
@@ -78,7 +71,13 @@ std::vector<ExitStatus> ReadExitStatuses(std::string_view text) {
 
 }  // namespace
 
-CliReference JichuanSearchReference() { return ReadHelpText(HelpText()); }
+CliReference JichuanSearchReference() {
+  CliReference reference = ReadHelpText(HelpText());
+  for (const CliOptionDeclaration& declaration : CliOptionTable()) {
+    reference.options.push_back(FromDeclaration(declaration));
+  }
+  return reference;
+}
 
 CliReference ReadHelpText(std::string_view help) {
   CliReference reference;
@@ -86,11 +85,10 @@ CliReference ReadHelpText(std::string_view help) {
   for (std::string_view line : Lines(help)) {
     if (line.starts_with(kUsagePrefix)) {
       reference.synopses.emplace_back(Trimmed(line.substr(kUsagePrefix.size())));
-    } else if (line.starts_with("  --")) {
+    } else if (line.starts_with("  -")) {
       in_options = true;
-      reference.options.push_back(ReadOptionLine(line));
     } else if (line.starts_with(" ") && in_options) {
-      AppendWords(reference.options.back().help, line);
+      continue;
     } else if (line.starts_with(" ")) {
       reference.synopses.emplace_back(Trimmed(line));
     } else if (line.starts_with(kExitPrefix)) {
@@ -101,8 +99,8 @@ CliReference ReadHelpText(std::string_view help) {
       reference.notes.emplace_back(line);
     }
   }
-  if (reference.options.empty() || reference.exit_statuses.empty()) {
-    throw std::runtime_error("the help text lists no options or no exit status");
+  if (reference.exit_statuses.empty()) {
+    throw std::runtime_error("the help text tells no exit status");
   }
   return reference;
 }

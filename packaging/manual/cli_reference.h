@@ -42,16 +42,17 @@ struct CliReference {
   std::vector<ExitStatus> exit_statuses;
 };
 
-// jichuan-search's reference, taken from its --help text.
+// jichuan-search's reference: the options from its table of them
+// (CliOptionTable), the rest from its --help text.
 CliReference JichuanSearchReference();
 
-// Reads a help text laid out as jichuan-search's: "usage: " and the further
-// forms indented under it, the description, one "  --name VALUE  help" line
-// per option with its further lines indented deeper, then notes, the last
+// Reads the prose of a help text laid out as jichuan-search's: "usage: " and
+// the further forms indented under it, the description, the option entries
+// (a line starting "  -" and the lines indented under it, skipped here: the
+// options come from their declarations), then notes, the last
 // "Exit status: 0 done, 1 a search failed." Throws std::runtime_error when
-// an option line or the exit status line cannot be read, or none is there.
-//   "  --pages N         result pages\n                    1 to N\n"
-//     -> {long_name "--pages", value_name "N", help "result pages 1 to N"}
+// the exit status line is missing or cannot be read.
+//   "Exit status: 0 done, 2 wrong usage.\n" -> {{0, "done"}, {2, "wrong usage"}}
 CliReference ReadHelpText(std::string_view help);
 
 }  // namespace jichuan

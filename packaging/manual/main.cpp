@@ -1,5 +1,5 @@
 // Writes jichuan-search's manual page or bash completion, made at build time
-// from the program's declaration of its options.
+// from the program's declaration of its options and its help text.
 //   jichuan-search-reference man VERSION FILE
 //   jichuan-search-reference bash-completion FILE
 #include <exception>
