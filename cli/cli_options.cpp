@@ -250,6 +250,11 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .scope = Scope::kInsteadOfARun,
      .help = "show this text",
      .apply = Set<&CliOptions::help>},
+    {.name = "--version",
+     .short_name = "-V",
+     .scope = Scope::kInsteadOfARun,
+     .help = "show the program's name and version",
+     .apply = Set<&CliOptions::version>},
 });
 
 const CliOptionDeclaration* FindOption(std::string_view name) {

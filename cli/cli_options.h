@@ -16,6 +16,8 @@ namespace jichuan {
 
 struct CliOptions {
   bool help = false;
+  // Show the program's name and version in place of a run.
+  bool version = false;
   // The keyword arguments joined with single blanks, UTF-8 as the terminal gave them.
   std::string keyword_utf8;
   // A saved page body to scan instead of fetching; "-" is standard input.

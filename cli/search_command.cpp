@@ -42,6 +42,7 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         std::ostream& err, bool err_is_terminal, const BeforeLiveSearch& before_live_search) {
   CliOptions options = ParseCliOptions(args);
   if (options.help) return WriteAndFlush(out, HelpText()) ? 0 : 1;
+  if (options.version) return WriteAndFlush(out, "jichuan-search " JICHUAN_VERSION "\n") ? 0 : 1;
   if (!options.page_path) {
     if (before_live_search) before_live_search(options);
     return RunLiveSearch(options, in, out, err, err_is_terminal);

@@ -14,7 +14,7 @@ jichuan_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp
              LIBS jichuan_search jichuan_nginx_server jichuan_program_run)
 add_dependencies(cli_end_to_end_test jichuan-search)
 target_compile_definitions(cli_end_to_end_test PRIVATE
-  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
 
 # The built program's request head, as a loopback peer of Boost.Asio receives it.
 find_package(Boost 1.74 REQUIRED)
@@ -26,7 +26,7 @@ endif()
 jichuan_test(cli_request_capture_test SOURCES cli_request_capture_test.cpp LIBS ${capture_libs})
 add_dependencies(cli_request_capture_test jichuan-search)
 target_compile_definitions(cli_request_capture_test PRIVATE
-  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
 
 # jichuan-search's fetch against nginx; https with an authority made by openssl.
 if(JICHUAN_WITH_TLS)
@@ -47,5 +47,5 @@ if(JICHUAN_WITH_TLS)
                LIBS jichuan_program_run jichuan_nginx_server jichuan_test_certificates)
   add_dependencies(cli_search_run_test jichuan-search)
   target_compile_definitions(cli_search_run_test PRIVATE
-    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
 endif()

@@ -150,6 +150,15 @@ TEST_F(CliEndToEndTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(result.err, "");
 }
 
+TEST_F(CliEndToEndTest, VersionGoesToStandardOutput) {
+  for (const std::string form : {"--version", "-V"}) {
+    ProcessResult result = Run({form});
+    EXPECT_EQ(result.status, 0) << form;
+    EXPECT_EQ(result.out, "jichuan-search " JICHUAN_VERSION "\n") << form;
+    EXPECT_EQ(result.err, "") << form;
+  }
+}
+
 // An engine address on a loopback port that never answers.
 std::string EnginePrefix(const HeldLoopbackPort& port) {
   return "http://127.0.0.1:" + std::to_string(port.Port()) + "/s?ie=gbk&wd=";

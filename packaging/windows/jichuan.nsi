@@ -1,5 +1,6 @@
-; The Windows installer: both programs and the readme under Program Files, a
-; Start-menu entry for the window, and an uninstaller that takes it all away.
+; The Windows installer: both programs, the readme and the licences under
+; Program Files, a Start-menu entry for the window, and an uninstaller that
+; takes it all away.
 ;   makensis -INPUTCHARSET UTF8 -DSTAGE=<folder with the files> -DOUTFILE=<installer> jichuan.nsi
 ; A 64-bit installer, as the programs are (and as Wine without 32-bit support runs).
 Target amd64-unicode
@@ -26,6 +27,8 @@ Section "Install"
   File "${STAGE}\jichuan.exe"
   File "${STAGE}\jichuan-search.exe"
   File "${STAGE}\readme.txt"
+  File "${STAGE}\LICENSE.txt"
+  File "${STAGE}\THIRD-PARTY-LICENSES.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\jichuan.exe"
@@ -44,6 +47,8 @@ Section "Uninstall"
   Delete "$INSTDIR\jichuan.exe"
   Delete "$INSTDIR\jichuan-search.exe"
   Delete "$INSTDIR\readme.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-LICENSES.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
