@@ -197,7 +197,7 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .value_name = "PREFIX",
      .scope = Scope::kSearchOnly,
      .help = "search address before the keyword, such as http://127.0.0.1:8080/s?ie=gbk&wd=\n"
-             "(a port is a number from 1 to 65535, followed by \"/\")",
+             "(a port is a number from 1 to 65535, followed by \"/\" or \"?\")",
      .apply = Keep<&CliOptions::engine_prefix, EngineAddress>},
     {.name = "--timeout",
      .value_name = "SECONDS",
