@@ -42,8 +42,7 @@ void CheckEngine(const jichuan::CliOptions& options) {
   if (!options.engine_prefix) return;
   const std::string prefix = jichuan::Utf8ToGbk(*options.engine_prefix);
   const auto port_with = [&](std::string_view keyword) {
-    return jichuan::SplitAddress(jichuan::TurnBackslashes(ByteText(prefix + std::string(keyword))))
-        .port;
+    return jichuan::SplitAddress(ByteText(prefix + std::string(keyword))).port;
   };
   Check(port_with("1") == port_with("x"));
 }
