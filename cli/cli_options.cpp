@@ -47,8 +47,6 @@ std::string WordList(std::span<const std::string_view> words, std::string_view l
   return list;
 }
 
-std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
-
 // The words an option's value may be, and what each means. The first
 // `listed` words are those the help and the refusals list; any after them
 // are second spellings.

@@ -15,6 +15,8 @@ CommandLineFailure FileFailure(std::string_view doing, std::string_view file) {
   return CommandLineFailure(std::move(message));
 }
 
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 std::string FailureText(const Failure& failure) {
   if (dynamic_cast<const SilentFailure*>(&failure)) return {};
   if (dynamic_cast<const CommandLineFailure*>(&failure)) return failure.Message().Bytes();

@@ -33,6 +33,10 @@ class CommandLineFailure : public Failure {
 //   "jichuan-search: cannot open the page a.html: No such file or directory".
 CommandLineFailure FileFailure(std::string_view doing, std::string_view file);
 
+// `text` between double quotes, as jichuan-search's messages name a value or a
+// keyword: "a b" for a b. Nothing inside is escaped.
+std::string Quoted(std::string_view text);
+
 // The text a failure shows on standard error, UTF-8: the error box's text
 // (the full-stop rule applied, then converted from GBK), the command line's
 // own messages as they stand, nothing for the silent kind.

@@ -24,8 +24,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kMoment(1);
 constexpr std::string_view kClearLine = "\r\x1B[K";
 
-std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
-
 // Failures and progress of a run on standard error. With one KEYWORD a
 // failure shows exactly as the error box would; with a list, the keyword
 // goes before it.
