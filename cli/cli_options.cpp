@@ -61,11 +61,16 @@ struct ChoiceList {
   }
 };
 
-constexpr ChoiceList<OutputFormat, 3> kFormats = {
-    {"tsv", "csv", "json"}, {OutputFormat::kTsv, OutputFormat::kCsv, OutputFormat::kJson}};
+constexpr ChoiceList<OutputFormat, 4> kFormats = {
+    {"tsv", "csv", "json", "jsonl"},
+    {OutputFormat::kTsv, OutputFormat::kCsv, OutputFormat::kJson, OutputFormat::kJsonLines}};
 constexpr ChoiceList<OutputEncoding, 3> kEncodings = {
     {"utf-8", "gbk", "utf8"},
     {OutputEncoding::kUtf8, OutputEncoding::kGbk, OutputEncoding::kUtf8},
+    2};
+constexpr ChoiceList<KeywordFileEncoding, 3> kKeywordEncodings = {
+    {"utf-8", "gbk", "utf8"},
+    {KeywordFileEncoding::kUtf8, KeywordFileEncoding::kGbk, KeywordFileEncoding::kUtf8},
     2};
 
 // The readers of option values: each checks the value given to `option` and
@@ -184,7 +189,7 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
     {.name = "--format",
      .value_name = "FORMAT",
      .choices = kFormats.Listed(),
-     .help = "tsv (default), csv or json",
+     .help = "tsv (default), csv, json or jsonl (one JSON object a line)",
      .apply = Keep<&CliOptions::format, OneOf<kFormats>>},
     {.name = "--encoding",
      .value_name = "ENC",
@@ -202,6 +207,12 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .scope = Scope::kSearchOnly,
      .help = "bound on connecting and on a read that receives nothing",
      .apply = Keep<&CliOptions::timeout, SecondsAbove<0, 86'400>>},
+    {.name = "--max-time",
+     .value_name = "SECONDS",
+     .scope = Scope::kSearchOnly,
+     .help = "bound on one whole request, connecting to last byte, link lookups\n"
+             "included (default 120)",
+     .apply = Keep<&CliOptions::max_time, SecondsAbove<0, 86'400>>},
     {.name = "--save-page",
      .value_name = "FILE",
      .scope = Scope::kSearchOnly,
@@ -215,6 +226,24 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
              "starting with # skipped; - is standard input) instead of KEYWORD;\n"
              "a failed keyword is reported and the run goes on",
      .apply = Keep<&CliOptions::keywords_path, NonEmptyText>},
+    {.name = "--keywords-encoding",
+     .value_name = "ENC",
+     .scope = Scope::kSearchOnly,
+     .choices = kKeywordEncodings.Listed(),
+     .help = "how the --keywords file is written: utf-8 (default) or gbk",
+     .apply = Keep<&CliOptions::keywords_encoding, OneOf<kKeywordEncodings>>},
+    {.name = "--start-at",
+     .value_name = "KEYWORD",
+     .scope = Scope::kSearchOnly,
+     .help = "with --keywords, skip the keywords before the first one equal to\n"
+             "KEYWORD and search from there",
+     .apply = Keep<&CliOptions::start_at_utf8, NonEmptyText>},
+    {.name = "--failed",
+     .value_name = "FILE",
+     .scope = Scope::kSearchOnly,
+     .help = "write each keyword that failed or was not reached, one a line (UTF-8),\n"
+             "for a later --keywords FILE",
+     .apply = Keep<&CliOptions::failed_path, NonEmptyText>},
     {.name = "--pages",
      .value_name = "N",
      .scope = Scope::kSearchOnly,
@@ -224,13 +253,14 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
     {.name = "--delay",
      .value_name = "SECONDS",
      .scope = Scope::kSearchOnly,
-     .help = "pause between two requests to the engine, give or take a quarter\n"
-             "(default 2; 0 for none)",
+     .help = "pause between the starts of two requests to the engine, pages and\n"
+             "link lookups alike, give or take a quarter (default 2; 0 for none)",
      .apply = Keep<&CliOptions::delay, SecondsFrom<0, 3'600>>},
     {.name = "--resolve",
      .scope = Scope::kSearchOnly,
-     .help = "look up where each of the engine's /link?url= links leads, 4 at a\n"
-             "time, each within --timeout; other rows keep their URL as the target",
+     .help = "look up where each of the engine's /link?url= links leads, paced as\n"
+             "the pages are (4 at a time with --delay 0); other rows keep their URL\n"
+             "as the target",
      .apply = Set<&CliOptions::resolve>},
     {.name = "--user-agent",
      .value_name = "TEXT",
@@ -355,6 +385,10 @@ class ArgumentReader {
     return false;
   }
 
+  bool KeywordsEncodingSeen() const {
+    return seen_[FindOption("--keywords-encoding") - kOptions.data()];
+  }
+
   void CheckSearch() const {
     if (options_.keywords_path && keyword_given_) Refuse("--keywords takes no KEYWORD");
     if (!options_.keywords_path && !keyword_given_) {
@@ -362,6 +396,9 @@ class ArgumentReader {
     }
     if (options_.save_page_path && (options_.keywords_path || options_.pages.value_or(1) > 1)) {
       Refuse("--save-page keeps one page: not with --keywords or more than one of --pages");
+    }
+    if (!options_.keywords_path && (options_.start_at_utf8 || KeywordsEncodingSeen())) {
+      Refuse("--start-at and --keywords-encoding need --keywords");
     }
   }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/command_line_failure.h"
+#include "cli/keyword_list.h"
 #include "cli/row_writer.h"
 
 namespace jichuan {
@@ -43,6 +44,14 @@ struct CliOptions {
   std::optional<std::string> user_agent;
   // A certificate authority file trusted besides the system's, for https.
   std::optional<std::string> cacert_path;
+  // How the keyword file is written.
+  KeywordFileEncoding keywords_encoding = KeywordFileEncoding::kUtf8;
+  // With --keywords: the run starts at the first keyword equal to this one.
+  std::optional<std::string> start_at_utf8;
+  // Where the keywords that failed or were not reached are written, one a line.
+  std::optional<std::string> failed_path;
+  // Bound on one whole request, connecting to last byte.
+  std::chrono::milliseconds max_time{120'000};
 };
 
 // Where an option may be given, and what it does to the reading.
@@ -103,9 +112,9 @@ std::string_view HelpText();
 // value). Throws UsageFailure for an unknown option, a value given to an
 // option that takes none, a missing or bad value, an option given twice, none
 // of KEYWORD, --keywords and --page, KEYWORD with --keywords, a keyword or a
-// search-only option given with --page, or --save-page with --keywords or more
-// than one page. An option answered in place of a run (--help) ends the
-// reading where it stands, so nothing after it is refused.
+// search-only option given with --page, --save-page with --keywords or more
+// than one page, or --start-at or --keywords-encoding without --keywords. An option answered in
+// place of a run (--help) ends the reading where it stands, so nothing after it is refused.
 CliOptions ParseCliOptions(std::span<const std::string_view> args);
 
 }  // namespace jichuan

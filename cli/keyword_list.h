@@ -7,6 +7,9 @@
 
 namespace jichuan {
 
+// How a keyword file is written.
+enum class KeywordFileEncoding { kUtf8, kGbk };
+
 // The keywords of `in`, UTF-8, one a line in file order: each line without
 // its line end (LF or CR LF) and without blanks around it; blank lines and
 // lines whose first non-blank character is "#" are passed over, and so is a

@@ -11,7 +11,7 @@
 
 namespace jichuan {
 
-enum class OutputFormat { kTsv, kCsv, kJson };
+enum class OutputFormat { kTsv, kCsv, kJson, kJsonLines };
 enum class OutputEncoding { kUtf8, kGbk };
 
 // A result row with where it was found and where it leads.

@@ -85,6 +85,14 @@ TEST(CliOptionsTest, ReadsTheOptionsOfManySearches) {
   EXPECT_EQ(options.user_agent, "Mozilla/5.0 (X11; Linux x86_64)");
   EXPECT_EQ(options.cacert_path, "ca.pem");
 
+  const CliOptions resumed =
+      Parse({"--keywords", "k.txt", "--keywords-encoding", "gbk", "--start-at", "西昌", "--failed",
+             "failed.txt", "--max-time", "7.5"});
+  EXPECT_EQ(resumed.keywords_encoding, KeywordFileEncoding::kGbk);
+  EXPECT_EQ(resumed.start_at_utf8, "西昌");
+  EXPECT_EQ(resumed.failed_path, "failed.txt");
+  EXPECT_EQ(resumed.max_time, milliseconds(7500));
+
   const CliOptions plain = Parse({"kw"});
   EXPECT_FALSE(plain.keywords_path);
   EXPECT_FALSE(plain.pages);
@@ -92,6 +100,10 @@ TEST(CliOptionsTest, ReadsTheOptionsOfManySearches) {
   EXPECT_FALSE(plain.resolve);
   EXPECT_FALSE(plain.user_agent);
   EXPECT_FALSE(plain.cacert_path);
+  EXPECT_EQ(plain.keywords_encoding, KeywordFileEncoding::kUtf8);
+  EXPECT_FALSE(plain.start_at_utf8);
+  EXPECT_FALSE(plain.failed_path);
+  EXPECT_EQ(plain.max_time, milliseconds(120'000));
 }
 
 TEST(CliOptionsTest, PagesAndDelayAtTheirEnds) {
@@ -115,7 +127,7 @@ struct ValueCase {
 TEST(CliOptionsTest, FormatsAndEncodings) {
   for (auto [value, format] :
        {ValueCase{"tsv", OutputFormat::kTsv}, ValueCase{"csv", OutputFormat::kCsv},
-        ValueCase{"json", OutputFormat::kJson}}) {
+        ValueCase{"json", OutputFormat::kJson}, ValueCase{"jsonl", OutputFormat::kJsonLines}}) {
     EXPECT_EQ(Parse({"--format", value, "k"}).format, format) << value;
   }
   EXPECT_EQ(Parse({"--encoding", "utf-8", "k"}).encoding, OutputEncoding::kUtf8);
@@ -138,7 +150,8 @@ TEST(CliOptionsTest, HelpWinsWhereverItStands) {
 TEST(CliOptionsTest, HelpNamesEveryOption) {
   for (std::string_view option :
        {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--keywords",
-        "--pages", "--delay", "--resolve", "--user-agent", "--cacert", "--help"}) {
+        "--pages", "--delay", "--resolve", "--user-agent", "--cacert", "--help", "--max-time",
+        "--keywords-encoding", "--start-at", "--failed"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -192,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingValue", {"k", "--format"}, "--format needs a value"},
         UsageCase{"UnknownFormat",
                   {"k", "--format", "xml"},
-                  "--format takes tsv, csv or json, not \"xml\""},
+                  "--format takes tsv, csv, json or jsonl, not \"xml\""},
         UsageCase{"FormatInCapitals", {"k", "--format", "TSV"}, "not \"TSV\""},
         UsageCase{
             "UnknownEncoding", {"k", "--encoding", "latin1"}, "--encoding takes utf-8 or gbk"},
@@ -242,7 +255,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SavePageWithPages", {"k", "--pages", "2", "--save-page", "s.html"}, "one page"},
         UsageCase{"PageWithKeywords", {"--page", "p.html", "--keywords", "k.txt"}, "need a search"},
         UsageCase{"PageWithResolve", {"--page", "p.html", "--resolve"}, "need a search"},
-        UsageCase{"PageWithDelay", {"--page", "p.html", "--delay", "0"}, "need a search"}),
+        UsageCase{"PageWithDelay", {"--page", "p.html", "--delay", "0"}, "need a search"},
+        UsageCase{"StartAtWithoutKeywords",
+                  {"k", "--start-at", "k"},
+                  "--start-at and --keywords-encoding need --keywords"},
+        UsageCase{"KeywordsEncodingWithoutKeywords",
+                  {"k", "--keywords-encoding", "utf-8"},
+                  "--start-at and --keywords-encoding need --keywords"},
+        UsageCase{"UnknownKeywordsEncoding",
+                  {"--keywords", "k.txt", "--keywords-encoding", "utf-16"},
+                  "--keywords-encoding takes utf-8 or gbk, not \"utf-16\""},
+        UsageCase{"EmptyStartAt", {"--keywords", "k.txt", "--start-at="}, "--start-at takes"},
+        UsageCase{"ZeroMaxTime", {"k", "--max-time", "0"}, "--max-time takes"},
+        UsageCase{"PageWithFailed", {"--page", "p.html", "--failed", "f.txt"}, "need a search"}),
     CaseName<UsageCase>);
 
 // The fetch refuses a port that is not 1 to 65535 in plain digits: so does the
