@@ -19,7 +19,10 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 std::string FailureText(const Failure& failure) {
   if (dynamic_cast<const SilentFailure*>(&failure)) return {};
-  if (dynamic_cast<const CommandLineFailure*>(&failure)) return failure.Message().Bytes();
+  if (dynamic_cast<const CommandLineFailure*>(&failure) ||
+      dynamic_cast<const RefusedInputFailure*>(&failure)) {
+    return failure.Message().Bytes();
+  }
   return GbkToUtf8(ApplyFullStopRule(failure.Message()).View());
 }
 

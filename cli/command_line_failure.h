@@ -18,6 +18,16 @@ class UsageFailure : public Failure {
   explicit UsageFailure(std::string utf8_message) : Failure(ByteText(std::move(utf8_message))) {}
 };
 
+// The words make a command, but what they name cannot be used: a keyword GBK
+// cannot hold, a keyword file that is not text of its encoding, a file that
+// cannot be written. Found before any request is sent. Exit status 2, the
+// message shown as it stands (without the usage line).
+class RefusedInputFailure : public Failure {
+ public:
+  explicit RefusedInputFailure(std::string utf8_message)
+      : Failure(ByteText(std::move(utf8_message))) {}
+};
+
 // A file or stream of the command line could not be read or written.
 // Exit status 1.
 class CommandLineFailure : public Failure {

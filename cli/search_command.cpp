@@ -61,6 +61,9 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
     return Run(args, in, out, err, err_is_terminal, before_live_search);
   } catch (const UsageFailure& failure) {
     return ShowUsageFailure(failure, err);
+  } catch (const RefusedInputFailure& failure) {
+    WriteAndFlush(err, FailureText(failure) + "\n");
+    return 2;
   } catch (const Failure& failure) {
     return ShowFailure(failure, err);
   } catch (const std::bad_alloc&) {
