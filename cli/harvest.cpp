@@ -132,10 +132,4 @@ HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch,
   return outcome;
 }
 
-std::chrono::milliseconds JitteredDelay(std::chrono::milliseconds delay, std::mt19937_64& random) {
-  std::uniform_real_distribution<double> factor(0.75, 1.25);
-  return std::chrono::milliseconds(
-      std::llround(static_cast<double>(delay.count()) * factor(random)));
-}
-
 }  // namespace jichuan

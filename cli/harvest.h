@@ -69,8 +69,4 @@ std::optional<VerificationMark> VerificationMarkOf(const Failure& failure);
 HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch,
                        const PauseFunction& pause, HarvestReport& report);
 
-// `delay` stretched or shrunk by a factor drawn evenly from 0.75 to 1.25 by
-// `random`; zero stays zero.
-std::chrono::milliseconds JitteredDelay(std::chrono::milliseconds delay, std::mt19937_64& random);
-
 }  // namespace jichuan

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cli/command_line_failure.h"
+#include "cli/engine_gate.h"
 #include "cli/keyword_list.h"
 #include "cli/link_target.h"
 #include "cli/page_files.h"

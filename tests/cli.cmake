@@ -1,4 +1,5 @@
 jichuan_test(cli_options_test SOURCES cli_options_test.cpp LIBS jichuan_cli)
+jichuan_test(engine_gate_test SOURCES engine_gate_test.cpp LIBS jichuan_cli)
 jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)
 jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli)
 jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli)

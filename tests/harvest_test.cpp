@@ -177,21 +177,5 @@ TEST(HarvestTest, VerificationMarkOfTellsTheBlockingKinds) {
   EXPECT_EQ(VerificationMarkOf(ReplyFailure(302, ByteText("302 Found"))), std::nullopt);
 }
 
-TEST(JitteredDelayTest, StaysWithinAQuarterEitherWay) {
-  std::mt19937_64 random(7);
-  std::chrono::milliseconds shortest(2000), longest(0);
-  for (int i = 0; i < 2000; ++i) {
-    const std::chrono::milliseconds delay = JitteredDelay(std::chrono::milliseconds(1000), random);
-    shortest = std::min(shortest, delay);
-    longest = std::max(longest, delay);
-  }
-  EXPECT_GE(shortest.count(), 750);
-  EXPECT_LE(longest.count(), 1250);
-  // The whole span is used, not one fixed value.
-  EXPECT_LT(shortest.count(), 800);
-  EXPECT_GT(longest.count(), 1200);
-  EXPECT_EQ(JitteredDelay(std::chrono::milliseconds(0), random).count(), 0);
-}
-
 }  // namespace
 }  // namespace jichuan
