@@ -57,7 +57,7 @@ std::optional<VerificationMark> FindVerificationPage(std::string_view utf8_body)
 }
 
 VerificationPageFailure::VerificationPageFailure(VerificationMark mark)
-    : Failure(ByteText(Utf8ToGbk("百度返回了安全验证页面，没有取得搜索结果。请稍后再试。"))),
+    : Failure(ByteText(Utf8ToGbk("百度返回了安全验证页面，没有取得搜索结果，请稍后再试"))),
       mark_(std::move(mark)) {}
 
 }  // namespace jichuan

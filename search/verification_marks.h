@@ -35,8 +35,8 @@ std::optional<VerificationMark> FindVerificationRedirect(const ByteText& locatio
 std::optional<VerificationMark> FindVerificationPage(std::string_view utf8_body);
 
 // A search answered with the verification page: no rows were had. The message
-// is the box's "百度返回了安全验证页面，没有取得搜索结果。请稍后再试。"; the
-// mark says what showed it.
+// is "百度返回了安全验证页面，没有取得搜索结果，请稍后再试", so that the box,
+// which adds its full stop, shows one stop; the mark says what showed it.
 class VerificationPageFailure : public Failure {
  public:
   explicit VerificationPageFailure(VerificationMark mark);

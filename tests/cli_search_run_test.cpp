@@ -168,7 +168,7 @@ TEST_F(CliSearchRunTest, VerificationPageStopsTheRunWithStatusThree) {
   // The rows had before stay; beta is never asked.
   EXPECT_EQ(result.out, "title,url,keyword\r\na1,http://a/1,alpha\r\n");
   EXPECT_EQ(result.err,
-            "百度返回了安全验证页面，没有取得搜索结果。请稍后再试。.\n"
+            "百度返回了安全验证页面，没有取得搜索结果，请稍后再试.\n"
             "jichuan-search: the engine asked for verification instead of answering (page title: "
             "百度安全验证); wait a while, an hour or more, before searching again. The run "
             "stopped at \"blocked\".\n");

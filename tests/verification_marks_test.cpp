@@ -79,7 +79,10 @@ TEST(VerificationPageTest, MarksPagesWithoutResultBlocks) {
 TEST(VerificationPageTest, FailureShowsTheBoxTextAndKeepsTheMark) {
   const VerificationPageFailure failure(TitleMark());
   EXPECT_EQ(GbkToUtf8(failure.Message().View()),
-            "百度返回了安全验证页面，没有取得搜索结果。请稍后再试。");
+            "百度返回了安全验证页面，没有取得搜索结果，请稍后再试");
+  // The box adds its full stop, and it is the only one.
+  EXPECT_EQ(GbkToUtf8(ApplyFullStopRule(failure.Message()).View()),
+            "百度返回了安全验证页面，没有取得搜索结果，请稍后再试.");
   EXPECT_EQ(failure.Mark(), TitleMark());
 }
 

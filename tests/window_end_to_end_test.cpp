@@ -95,7 +95,7 @@ class WindowEndToEndTest : public QObject {
     jichuan::test_support::RunHandlers();
     QCOMPARE(boxes.Boxes().size(), size_t{1});
     const QByteArray message = ToQByteArray(
-        ByteText(jichuan::Utf8ToGbk("百度返回了安全验证页面，没有取得搜索结果。请稍后再试。")));
+        ByteText(jichuan::Utf8ToGbk("百度返回了安全验证页面，没有取得搜索结果，请稍后再试")));
     QVERIFY(ToQByteArray(boxes.Boxes()[0].text).startsWith(message));
     QCOMPARE(form->lvResult->Rows().rowCount(), 0);
   }
