@@ -219,5 +219,68 @@ TEST(DetailedRowWriterTest, CsvHeaderStandsWithoutRows) {
             "title,url,keyword,page,rank,target\r\n");
 }
 
+// Rows as a run meets them, page by page.
+struct StreamCase {
+  std::string name;
+  std::vector<std::vector<DetailedRow>> pages;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+DetailedRow PageRow(int32_t page, int32_t rank, std::string title, std::string target) {
+  return {ByteText(std::move(title)),
+          ByteText("http://e/link?url=" + std::to_string(rank)),
+          ByteText(kZhongWen),
+          page,
+          rank,
+          ByteText(std::move(target))};
+}
+
+// Rows whose fields need each format's escaping and both encodings' care.
+std::vector<DetailedRow> FirstPage() {
+  return {PageRow(1, 1, "a,\"b\"\tc", kBing + "\\"), PageRow(1, 2, "\xFF\n" + kZhongWen, "")};
+}
+std::vector<DetailedRow> SecondPage() { return {PageRow(2, 1, "\x01\r", "http://x/")}; }
+
+const RowColumns kColumnSets[] = {
+    {}, {true, false, false}, {false, true, true}, {true, true, true}};
+constexpr OutputFormat kFormats[] = {kTsv, kCsv, kJson};
+constexpr OutputEncoding kEncodings[] = {kUtf8, kGbk};
+
+class RowStreamWriterTest : public testing::TestWithParam<StreamCase> {};
+
+// Whenever the run stops, after any page or after the last, the text written so
+// far and the closing are the whole output of the rows so far.
+TEST_P(RowStreamWriterTest, EveryStopGivesTheWholeOutputOfTheRowsSoFar) {
+  const StreamCase& c = GetParam();
+  for (const RowColumns& columns : kColumnSets) {
+    for (OutputFormat format : kFormats) {
+      for (OutputEncoding encoding : kEncodings) {
+        SCOPED_TRACE(testing::Message()
+                     << "format " << static_cast<int>(format) << ", encoding "
+                     << static_cast<int>(encoding) << ", columns " << columns.keyword
+                     << columns.page_and_rank << columns.target);
+        RowStreamWriter writer(columns, format, encoding);
+        std::string written = writer.Opening();
+        std::vector<DetailedRow> so_far;
+        EXPECT_EQ(written + writer.Closing(), FormatRows(so_far, columns, format, encoding));
+        for (const std::vector<DetailedRow>& page : c.pages) {
+          written += writer.Rows(page);
+          so_far.insert(so_far.end(), page.begin(), page.end());
+          EXPECT_EQ(written + writer.Closing(), FormatRows(so_far, columns, format, encoding));
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RowStreamWriterTest,
+    testing::Values(StreamCase{"NoPages", {}}, StreamCase{"OneEmptyPage", {{}}},
+                    StreamCase{"OnePage", {FirstPage()}},
+                    StreamCase{"SeveralPages", {FirstPage(), SecondPage(), FirstPage()}},
+                    StreamCase{"EmptyPagesBetween", {{}, FirstPage(), {}, {}, SecondPage(), {}}}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace jichuan
