@@ -195,6 +195,10 @@ std::string RowStreamWriter::Rows(std::span<const DetailedRow> rows) {
         out += wrote_a_row_ ? ",\n  " : "\n  ";
         AppendJsonObject(out, record);
         break;
+      case OutputFormat::kJsonLines:
+        AppendJsonObject(out, record);
+        out += '\n';
+        break;
       case OutputFormat::kTsv:
       default:
         AppendTsvLine(out, record, encoding_);

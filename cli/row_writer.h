@@ -1,5 +1,5 @@
-// Writing result rows for scripts: TSV, CSV (RFC 4180) or JSON, in UTF-8 or
-// as the GBK bytes the system holds.
+// Writing result rows for scripts: TSV, CSV (RFC 4180), JSON or JSON Lines, in
+// UTF-8 or as the GBK bytes the system holds.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +52,11 @@ struct RowColumns {
 //       {"title": "b", "url": "http://b/", "page": 2, "rank": 1}
 //     ]
 //   and "[]" alone for no rows; each text ends in LF.
-// In JSON the columns are members in column order, page and rank as bare
-// numbers; '"', '\' and every control character below 0x20 are escaped; and
-// the text is always UTF-8 whatever the encoding.
+// - JSON Lines: the same objects without the array, each on a line of its own
+//   ending in LF and without the indent; nothing for no rows.
+// In both JSON forms the columns are members in column order, page and rank
+// as bare numbers; '"', '\' and every control character below 0x20 are
+// escaped; and the text is always UTF-8 whatever the encoding.
 // In UTF-8 each field is converted from GBK first, each byte that does not
 // start a valid GBK character becoming U+FFFD; in GBK the bytes are written as
 // held.
@@ -62,7 +64,7 @@ class RowStreamWriter {
  public:
   RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding);
 
-  // CSV's header line, JSON's "["; empty for TSV.
+  // CSV's header line, JSON's "["; empty for TSV and JSON Lines.
   std::string Opening() const;
 
   // The text of `rows` following what was written before, JSON's separating

@@ -41,6 +41,7 @@ std::string CaseName(const testing::TestParamInfo<WriterCase>& info) { return in
 constexpr auto kTsv = OutputFormat::kTsv;
 constexpr auto kCsv = OutputFormat::kCsv;
 constexpr auto kJson = OutputFormat::kJson;
+constexpr auto kJsonLines = OutputFormat::kJsonLines;
 constexpr auto kUtf8 = OutputEncoding::kUtf8;
 constexpr auto kGbk = OutputEncoding::kGbk;
 
@@ -137,6 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "[\n  {\"title\": \"中文" + kReplacement + "\", \"url\": \"昞\"}\n]\n"}),
     CaseName);
 
+INSTANTIATE_TEST_SUITE_P(
+    JsonLines, RowWriterTest,
+    testing::Values(WriterCase{"NothingForNoRows", {}, kJsonLines, kUtf8, ""},
+                    WriterCase{"OneObjectALine",
+                               {Row("a", "http://a/"), Row(kZhongWen, "http://b/?x=1&amp;y=2")},
+                               kJsonLines,
+                               kUtf8,
+                               "{\"title\": \"a\", \"url\": \"http://a/\"}\n"
+                               "{\"title\": \"中文\", \"url\": \"http://b/?x=1&amp;y=2\"}\n"},
+                    // A line end inside a field must never end the object's line.
+                    WriterCase{"ControlCharactersEscaped",
+                               {Row("a\nb\x1F\0"s, "\"\\")},
+                               kJsonLines,
+                               kUtf8,
+                               "{\"title\": \"a\\nb\\u001f\\u0000\", \"url\": \"\\\"\\\\\"}\n"},
+                    WriterCase{"InvalidGbkBecomesReplacementEvenWhenGbkAsked",
+                               {Row("a\xFF", "\xD6")},
+                               kJsonLines,
+                               kGbk,
+                               "{\"title\": \"a" + kReplacement + "\", \"url\": \"" + kReplacement +
+                                   "\"}\n"}),
+    CaseName);
+
 struct DetailedCase {
   std::string name;
   RowColumns columns;
@@ -210,7 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "[\n  {\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"keyword\": "
                      "\"中文\", \"page\": 2, \"rank\": 1},\n"
                      "  {\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"keyword\": "
-                     "\"中文\", \"page\": 2, \"rank\": 2}\n]\n"}),
+                     "\"中文\", \"page\": 2, \"rank\": 2}\n]\n"},
+        DetailedCase{
+            "JsonLinesEveryColumn",
+            {true, true, true},
+            OutputFormat::kJsonLines,
+            OutputEncoding::kGbk,
+            "{\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"keyword\": "
+            "\"中文\", \"page\": 2, \"rank\": 1, \"target\": \"http://x/a,\\\"b\\\"\\tc\"}\n"
+            "{\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"keyword\": "
+            "\"中文\", \"page\": 2, \"rank\": 2, \"target\": \"\"}\n"}),
     [](const testing::TestParamInfo<DetailedCase>& info) { return info.param.name; });
 
 TEST(DetailedRowWriterTest, CsvHeaderStandsWithoutRows) {
@@ -244,7 +277,7 @@ std::vector<DetailedRow> SecondPage() { return {PageRow(2, 1, "\x01\r", "http://
 
 const RowColumns kColumnSets[] = {
     {}, {true, false, false}, {false, true, true}, {true, true, true}};
-constexpr OutputFormat kFormats[] = {kTsv, kCsv, kJson};
+constexpr OutputFormat kFormats[] = {kTsv, kCsv, kJson, kJsonLines};
 constexpr OutputEncoding kEncodings[] = {kUtf8, kGbk};
 
 class RowStreamWriterTest : public testing::TestWithParam<StreamCase> {};
