@@ -29,9 +29,10 @@ constexpr std::string_view kHelpTail =
     "TSV writes backslash, tab, LF, CR and the zero byte as \\\\ \\t \\n \\r \\0; with --encoding "
     "gbk a\n"
     "backslash that is the second byte of a double-byte character belongs to that character and\n"
-    "is written as it is. CSV follows RFC 4180 with the header title,url; JSON is always UTF-8.\n"
+    "is written as it is. CSV follows RFC 4180 with the header title,url. JSON (one array) and\n"
+    "JSON Lines (one object a line) are always UTF-8.\n"
     "After title and url come keyword (with --keywords), page and rank (with --pages) and target\n"
-    "(with --resolve), as columns in TSV and CSV and as members in JSON.\n"
+    "(with --resolve), as columns in TSV and CSV and as members of each JSON object.\n"
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
     "Exit status: 0 done, 1 a search failed, 2 wrong usage, 3 the engine asked for verification.\n";
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "search/code_page.h"
 
@@ -110,13 +111,6 @@ struct Record {
   std::span<const Field> Fields() const { return std::span(fields).first(count); }
 };
 
-Record RecordOf(const ResultRow& row, const RowColumns&) {
-  Record record;
-  record.Add("title", row.title);
-  record.Add("url", row.url);
-  return record;
-}
-
 Record RecordOf(const DetailedRow& row, const RowColumns& columns) {
   Record record;
   record.Add("title", row.title);
@@ -134,89 +128,111 @@ std::string FieldText(const Field& field, OutputEncoding encoding) {
   return field.text != nullptr ? FieldBytes(*field.text, encoding) : std::to_string(field.number);
 }
 
-template <class Row>
-std::string FormatTsv(std::span<const Row> rows, const RowColumns& columns,
-                      OutputEncoding encoding) {
-  std::string out;
-  bool gbk = encoding == OutputEncoding::kGbk;
-  for (const Row& row : rows) {
-    const Record record = RecordOf(row, columns);
-    for (const Field& field : record.Fields()) {
-      if (&field != record.fields.data()) out += '\t';
-      AppendTsvField(out, FieldText(field, encoding), gbk);
-    }
-    out += '\n';
+void AppendTsvLine(std::string& out, const Record& record, OutputEncoding encoding) {
+  const bool gbk = encoding == OutputEncoding::kGbk;
+  for (const Field& field : record.Fields()) {
+    if (&field != record.fields.data()) out += '\t';
+    AppendTsvField(out, FieldText(field, encoding), gbk);
   }
-  return out;
+  out += '\n';
 }
 
-template <class Row>
-std::string FormatCsv(std::span<const Row> rows, const RowColumns& columns,
-                      OutputEncoding encoding) {
-  std::string out;
-  const Record header = RecordOf(Row{}, columns);
-  for (const Field& field : header.Fields()) {
-    if (&field != header.fields.data()) out += ',';
+void AppendCsvLine(std::string& out, const Record& record, OutputEncoding encoding) {
+  for (const Field& field : record.Fields()) {
+    if (&field != record.fields.data()) out += ',';
+    AppendCsvField(out, FieldText(field, encoding));
+  }
+  out += "\r\n";
+}
+
+void AppendCsvHeader(std::string& out, const Record& record) {
+  for (const Field& field : record.Fields()) {
+    if (&field != record.fields.data()) out += ',';
     out += field.name;
   }
   out += "\r\n";
-  for (const Row& row : rows) {
-    const Record record = RecordOf(row, columns);
-    for (const Field& field : record.Fields()) {
-      if (&field != record.fields.data()) out += ',';
-      AppendCsvField(out, FieldText(field, encoding));
-    }
-    out += "\r\n";
-  }
-  return out;
 }
 
-template <class Row>
-std::string FormatJson(std::span<const Row> rows, const RowColumns& columns) {
-  if (rows.empty()) return "[]\n";
-  std::string out = "[\n";
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Record record = RecordOf(rows[i], columns);
-    for (const Field& field : record.Fields()) {
-      out += &field == record.fields.data() ? "  {" : ", ";
-      AppendJsonString(out, field.name);
-      out += ": ";
-      if (field.text != nullptr) {
-        AppendJsonString(out, FieldBytes(*field.text, OutputEncoding::kUtf8));
-      } else {
-        out += std::to_string(field.number);
-      }
+// {"name": value, ...} on one line, without its line end.
+void AppendJsonObject(std::string& out, const Record& record) {
+  for (const Field& field : record.Fields()) {
+    out += &field == record.fields.data() ? "{" : ", ";
+    AppendJsonString(out, field.name);
+    out += ": ";
+    if (field.text != nullptr) {
+      AppendJsonString(out, FieldBytes(*field.text, OutputEncoding::kUtf8));
+    } else {
+      out += std::to_string(field.number);
     }
-    out += i + 1 < rows.size() ? "},\n" : "}\n";
   }
-  out += "]\n";
-  return out;
-}
-
-template <class Row>
-std::string Format(std::span<const Row> rows, const RowColumns& columns, OutputFormat format,
-                   OutputEncoding encoding) {
-  switch (format) {
-    case OutputFormat::kCsv:
-      return FormatCsv(rows, columns, encoding);
-    case OutputFormat::kJson:
-      return FormatJson(rows, columns);
-    case OutputFormat::kTsv:
-    default:
-      return FormatTsv(rows, columns, encoding);
-  }
+  out += '}';
 }
 
 }  // namespace
 
+RowStreamWriter::RowStreamWriter(const RowColumns& columns, OutputFormat format,
+                                 OutputEncoding encoding)
+    : columns_(columns), format_(format), encoding_(encoding) {}
+
+std::string RowStreamWriter::Opening() const {
+  std::string out;
+  if (format_ == OutputFormat::kCsv) AppendCsvHeader(out, RecordOf(DetailedRow{}, columns_));
+  if (format_ == OutputFormat::kJson) out += '[';
+  return out;
+}
+
+std::string RowStreamWriter::Rows(std::span<const DetailedRow> rows) {
+  std::string out;
+  for (const DetailedRow& row : rows) {
+    const Record record = RecordOf(row, columns_);
+    switch (format_) {
+      case OutputFormat::kCsv:
+        AppendCsvLine(out, record, encoding_);
+        break;
+      case OutputFormat::kJson:
+        // The comma waits for the next row, so that the text so far closes
+        // into a valid array whenever the run stops.
+        out += wrote_a_row_ ? ",\n  " : "\n  ";
+        AppendJsonObject(out, record);
+        break;
+      case OutputFormat::kJsonLines:
+        AppendJsonObject(out, record);
+        out += '\n';
+        break;
+      case OutputFormat::kTsv:
+      default:
+        AppendTsvLine(out, record, encoding_);
+        break;
+    }
+    wrote_a_row_ = true;
+  }
+  return out;
+}
+
+std::string RowStreamWriter::Closing() const {
+  if (format_ != OutputFormat::kJson) return {};
+  return wrote_a_row_ ? "\n]\n" : "]\n";
+}
+
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
                        OutputEncoding encoding) {
-  return Format(rows, RowColumns{}, format, encoding);
+  std::vector<DetailedRow> detailed;
+  detailed.reserve(rows.size());
+  for (const ResultRow& row : rows) {
+    DetailedRow& detailed_row = detailed.emplace_back();
+    detailed_row.title = row.title;
+    detailed_row.url = row.url;
+  }
+  return FormatRows(detailed, RowColumns{}, format, encoding);
 }
 
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
                        OutputFormat format, OutputEncoding encoding) {
-  return Format(rows, columns, format, encoding);
+  RowStreamWriter writer(columns, format, encoding);
+  std::string out = writer.Opening();
+  out += writer.Rows(rows);
+  out += writer.Closing();
+  return out;
 }
 
 }  // namespace jichuan

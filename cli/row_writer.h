@@ -1,5 +1,5 @@
-// Writing result rows for scripts: TSV, CSV (RFC 4180) or JSON, in UTF-8 or
-// as the GBK bytes the system holds.
+// Writing result rows for scripts: TSV, CSV (RFC 4180), JSON or JSON Lines, in
+// UTF-8 or as the GBK bytes the system holds.
 #pragma once
 
 #include <cstdint>
@@ -32,26 +32,62 @@ struct RowColumns {
   bool target = false;
 };
 
-// The whole output for `rows`, in page order.
+// Writes rows as they come, so that a run can show each page's rows as soon
+// as the page is scanned. Each call gives the text to write next:
+// Opening() once, Rows() for each batch in page order, Closing() once. The
+// text so far plus Closing() is always a whole output, so a run that stops
+// early still ends with valid output once Closing() is written.
+//
+// Formats, with the `columns` asked for after title and url:
 // - TSV: "title<TAB>url<LF>" per row, no header; backslash, tab, LF, CR and
 //   the zero byte in a field become \\ \t \n \r \0. In GBK a backslash that is
 //   the trail byte of a double-byte character belongs to it and stays as is.
-// - CSV: the header "title,url", then one record per row, every line ending in
-//   CR LF; a field holding a comma, a double quote, CR or LF is quoted, with
-//   its double quotes doubled.
-// - JSON: an array of {"title": ..., "url": ...} objects, always UTF-8 whatever
-//   the encoding; '"', '\' and every control character below 0x20 are escaped.
+// - CSV: the header "title,url" (with every column: "title,url,keyword,page,
+//   rank,target"), then one record per row, every line ending in CR LF; a
+//   field holding a comma, a double quote, CR or LF is quoted, with its double
+//   quotes doubled.
+// - JSON: an array of objects, one a line:
+//     [
+//       {"title": "a", "url": "http://a/"},
+//       {"title": "b", "url": "http://b/", "page": 2, "rank": 1}
+//     ]
+//   and "[]" alone for no rows; each text ends in LF.
+// - JSON Lines: the same objects without the array, each on a line of its own
+//   ending in LF and without the indent; nothing for no rows.
+// In both JSON forms the columns are members in column order, page and rank
+// as bare numbers; '"', '\' and every control character below 0x20 are
+// escaped; and the text is always UTF-8 whatever the encoding.
 // In UTF-8 each field is converted from GBK first, each byte that does not
 // start a valid GBK character becoming U+FFFD; in GBK the bytes are written as
 // held.
+class RowStreamWriter {
+ public:
+  RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding);
+
+  // CSV's header line, JSON's "["; empty for TSV and JSON Lines.
+  std::string Opening() const;
+
+  // The text of `rows` following what was written before, JSON's separating
+  // comma included. Empty for no rows, in every format.
+  std::string Rows(std::span<const DetailedRow> rows);
+
+  // JSON's closing "]" (after a line end when a row was written); empty for
+  // the others.
+  std::string Closing() const;
+
+ private:
+  RowColumns columns_;
+  OutputFormat format_;
+  OutputEncoding encoding_;
+  bool wrote_a_row_ = false;
+};
+
+// The whole output for `rows` at once: Opening, Rows and Closing of a writer
+// asked for no columns, so each row gives its title and url alone.
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
                        OutputEncoding encoding);
 
-// The same for detailed rows, with the `columns` asked for after title and
-// url: in TSV and CSV as more fields (CSV names them in its header:
-// "title,url,keyword,page,rank,target"), in JSON as more members of each
-// object in that order, page and rank as bare numbers. Without columns the
-// output is that of the rows' title and url alone.
+// The same for detailed rows, with the `columns` asked for.
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
                        OutputFormat format, OutputEncoding encoding);
 

@@ -90,7 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"url\": \"http://news.example.net/2026/12/xichang.html\"},\n"
                    "  {\"title\": \"情报, intelligence - 百科\", "
                    "\"url\": \"http://www.example.org/wiki/%E6%83%85%E6%8A%A5\"}\n"
-                   "]\n"}),
+                   "]\n"},
+        FormatCase{"JsonLines",
+                   {"--format", "jsonl", "--encoding", "gbk"},
+                   "{\"title\": \"霁川商业情报搜集系统 - 官方网站\", "
+                   "\"url\": \"http://www.example.com/jichuan?from=search&amp;id=1\"}\n"
+                   "{\"title\": \"西昌卫星发射成功 ? 最新报道\", "
+                   "\"url\": \"http://news.example.net/2026/12/xichang.html\"}\n"
+                   "{\"title\": \"情报, intelligence - 百科\", "
+                   "\"url\": \"http://www.example.org/wiki/%E6%83%85%E6%8A%A5\"}\n"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 TEST_F(CliEndToEndTest, ScansAPageFromStandardInput) {

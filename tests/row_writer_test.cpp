@@ -41,6 +41,7 @@ std::string CaseName(const testing::TestParamInfo<WriterCase>& info) { return in
 constexpr auto kTsv = OutputFormat::kTsv;
 constexpr auto kCsv = OutputFormat::kCsv;
 constexpr auto kJson = OutputFormat::kJson;
+constexpr auto kJsonLines = OutputFormat::kJsonLines;
 constexpr auto kUtf8 = OutputEncoding::kUtf8;
 constexpr auto kGbk = OutputEncoding::kGbk;
 
@@ -137,6 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "[\n  {\"title\": \"中文" + kReplacement + "\", \"url\": \"昞\"}\n]\n"}),
     CaseName);
 
+INSTANTIATE_TEST_SUITE_P(
+    JsonLines, RowWriterTest,
+    testing::Values(WriterCase{"NothingForNoRows", {}, kJsonLines, kUtf8, ""},
+                    WriterCase{"OneObjectALine",
+                               {Row("a", "http://a/"), Row(kZhongWen, "http://b/?x=1&amp;y=2")},
+                               kJsonLines,
+                               kUtf8,
+                               "{\"title\": \"a\", \"url\": \"http://a/\"}\n"
+                               "{\"title\": \"中文\", \"url\": \"http://b/?x=1&amp;y=2\"}\n"},
+                    // A line end inside a field must never end the object's line.
+                    WriterCase{"ControlCharactersEscaped",
+                               {Row("a\nb\x1F\0"s, "\"\\")},
+                               kJsonLines,
+                               kUtf8,
+                               "{\"title\": \"a\\nb\\u001f\\u0000\", \"url\": \"\\\"\\\\\"}\n"},
+                    WriterCase{"InvalidGbkBecomesReplacementEvenWhenGbkAsked",
+                               {Row("a\xFF", "\xD6")},
+                               kJsonLines,
+                               kGbk,
+                               "{\"title\": \"a" + kReplacement + "\", \"url\": \"" + kReplacement +
+                                   "\"}\n"}),
+    CaseName);
+
 struct DetailedCase {
   std::string name;
   RowColumns columns;
@@ -210,7 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "[\n  {\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"keyword\": "
                      "\"中文\", \"page\": 2, \"rank\": 1},\n"
                      "  {\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"keyword\": "
-                     "\"中文\", \"page\": 2, \"rank\": 2}\n]\n"}),
+                     "\"中文\", \"page\": 2, \"rank\": 2}\n]\n"},
+        DetailedCase{
+            "JsonLinesEveryColumn",
+            {true, true, true},
+            OutputFormat::kJsonLines,
+            OutputEncoding::kGbk,
+            "{\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"keyword\": "
+            "\"中文\", \"page\": 2, \"rank\": 1, \"target\": \"http://x/a,\\\"b\\\"\\tc\"}\n"
+            "{\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"keyword\": "
+            "\"中文\", \"page\": 2, \"rank\": 2, \"target\": \"\"}\n"}),
     [](const testing::TestParamInfo<DetailedCase>& info) { return info.param.name; });
 
 TEST(DetailedRowWriterTest, CsvHeaderStandsWithoutRows) {
@@ -218,6 +251,69 @@ TEST(DetailedRowWriterTest, CsvHeaderStandsWithoutRows) {
                        OutputFormat::kCsv, OutputEncoding::kUtf8),
             "title,url,keyword,page,rank,target\r\n");
 }
+
+// Rows as a run meets them, page by page.
+struct StreamCase {
+  std::string name;
+  std::vector<std::vector<DetailedRow>> pages;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+DetailedRow PageRow(int32_t page, int32_t rank, std::string title, std::string target) {
+  return {ByteText(std::move(title)),
+          ByteText("http://e/link?url=" + std::to_string(rank)),
+          ByteText(kZhongWen),
+          page,
+          rank,
+          ByteText(std::move(target))};
+}
+
+// Rows whose fields need each format's escaping and both encodings' care.
+std::vector<DetailedRow> FirstPage() {
+  return {PageRow(1, 1, "a,\"b\"\tc", kBing + "\\"), PageRow(1, 2, "\xFF\n" + kZhongWen, "")};
+}
+std::vector<DetailedRow> SecondPage() { return {PageRow(2, 1, "\x01\r", "http://x/")}; }
+
+const RowColumns kColumnSets[] = {
+    {}, {true, false, false}, {false, true, true}, {true, true, true}};
+constexpr OutputFormat kFormats[] = {kTsv, kCsv, kJson, kJsonLines};
+constexpr OutputEncoding kEncodings[] = {kUtf8, kGbk};
+
+class RowStreamWriterTest : public testing::TestWithParam<StreamCase> {};
+
+// Whenever the run stops, after any page or after the last, the text written so
+// far and the closing are the whole output of the rows so far.
+TEST_P(RowStreamWriterTest, EveryStopGivesTheWholeOutputOfTheRowsSoFar) {
+  const StreamCase& c = GetParam();
+  for (const RowColumns& columns : kColumnSets) {
+    for (OutputFormat format : kFormats) {
+      for (OutputEncoding encoding : kEncodings) {
+        SCOPED_TRACE(testing::Message()
+                     << "format " << static_cast<int>(format) << ", encoding "
+                     << static_cast<int>(encoding) << ", columns " << columns.keyword
+                     << columns.page_and_rank << columns.target);
+        RowStreamWriter writer(columns, format, encoding);
+        std::string written = writer.Opening();
+        std::vector<DetailedRow> so_far;
+        EXPECT_EQ(written + writer.Closing(), FormatRows(so_far, columns, format, encoding));
+        for (const std::vector<DetailedRow>& page : c.pages) {
+          written += writer.Rows(page);
+          so_far.insert(so_far.end(), page.begin(), page.end());
+          EXPECT_EQ(written + writer.Closing(), FormatRows(so_far, columns, format, encoding));
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RowStreamWriterTest,
+    testing::Values(StreamCase{"NoPages", {}}, StreamCase{"OneEmptyPage", {{}}},
+                    StreamCase{"OnePage", {FirstPage()}},
+                    StreamCase{"SeveralPages", {FirstPage(), SecondPage(), FirstPage()}},
+                    StreamCase{"EmptyPagesBetween", {{}, FirstPage(), {}, {}, SecondPage(), {}}}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace jichuan
