@@ -93,14 +93,29 @@ WebClientSettings ClientSettings(const CliOptions& options, bool whole_bound) {
   return settings;
 }
 
+// The keywords of the --keywords list from --start-at on, each one GBK can hold.
+std::vector<std::string> SendableKeywords(const std::string& path, const CliOptions& options,
+                                          std::istream& in) {
+  const std::string source = KeywordSourceName(path);
+  std::vector<ListedKeyword> listed = ReadKeywordFile(path, in, options.keywords_encoding);
+  if (options.start_at_utf8) listed = KeywordsFrom(listed, *options.start_at_utf8, source);
+  std::vector<std::string> keywords;
+  for (ListedKeyword& keyword : listed) {
+    RefuseUnsendableKeyword(keyword.utf8, KeywordPlace(keyword, source));
+    keywords.push_back(std::move(keyword.utf8));
+  }
+  return keywords;
+}
+
 HarvestPlan Plan(const CliOptions& options, std::istream& in) {
   HarvestPlan plan;
   if (options.keywords_path) {
-    plan.keywords_utf8 = ReadKeywordFile(*options.keywords_path, in);
+    plan.keywords_utf8 = SendableKeywords(*options.keywords_path, options, in);
   } else {
     if (TrimBlanks(ByteText(Utf8ToGbk(options.keyword_utf8))).IsEmpty()) {
       throw UsageFailure("the KEYWORD is blank");
     }
+    RefuseUnsendableKeyword(options.keyword_utf8);
     plan.keywords_utf8 = {options.keyword_utf8};
   }
   plan.pages = options.pages.value_or(1);
