@@ -12,6 +12,7 @@
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
 #include "cli/row_writer.h"
+#include "cli/run_checks.h"
 #include "fetch/request_head.h"
 #include "fetch/web_client.h"
 #include "search/code_page.h"
@@ -176,6 +177,7 @@ std::vector<std::string> FillTargets(std::vector<DetailedRow>& rows, const ByteT
 
 int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
                   bool err_is_terminal) {
+  CheckRunFiles(options);
   const HarvestPlan plan = Plan(options, in);
   const auto client = std::make_shared<const WebClient>(ClientSettings(options, false));
   FetchPageFunction fetch = [client](const ByteText& address) {

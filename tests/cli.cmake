@@ -38,6 +38,7 @@ if(JICHUAN_WITH_TLS)
 endif()
 jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli)
 jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli)
+jichuan_test(run_checks_test SOURCES run_checks_test.cpp LIBS jichuan_cli jichuan_program_run)
 jichuan_test(harvest_test SOURCES harvest_test.cpp LIBS jichuan_cli)
 jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli)
 
