@@ -51,3 +51,10 @@ if(JICHUAN_WITH_TLS)
   target_compile_definitions(cli_search_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
 endif()
+
+# Keywords and files the built program refuses before its first request.
+jichuan_test(cli_refusals_test SOURCES cli_refusals_test.cpp
+             LIBS jichuan_program_run jichuan_scripted_server)
+add_dependencies(cli_refusals_test jichuan-search)
+target_compile_definitions(cli_refusals_test PRIVATE
+  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
