@@ -34,7 +34,10 @@ constexpr std::string_view kHelpTail =
     "After title and url come keyword (with --keywords), page and rank (with --pages) and target\n"
     "(with --resolve), as columns in TSV and CSV and as members of each JSON object.\n"
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
-    "Exit status: 0 done, 1 a search failed, 2 wrong usage, 3 the engine asked for verification.\n";
+    "A KEYWORD GBK cannot hold, or a --cacert, --save-page or --failed file that cannot be used,\n"
+    "is refused before the first request, as wrong usage is.\n"
+    "Exit status: 0 done, 1 a search failed, 2 wrong usage or refused input, 3 the engine asked "
+    "for verification.\n";
 
 [[noreturn]] void Refuse(std::string_view what) { throw UsageFailure(std::string(what)); }
 
@@ -223,9 +226,11 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
     {.name = "--keywords",
      .value_name = "FILE",
      .scope = Scope::kSearchOnly,
-     .help = "search each keyword of FILE (UTF-8, one a line; blank lines and lines\n"
-             "starting with # skipped; - is standard input) instead of KEYWORD;\n"
-             "a failed keyword is reported and the run goes on",
+     .help = "search each keyword of FILE (UTF-8 unless --keywords-encoding gbk, one a\n"
+             "line; blank lines and lines starting with # skipped; - is standard input)\n"
+             "instead of KEYWORD; a failed keyword is reported and the run goes on;\n"
+             "a file not in its encoding or a keyword GBK cannot hold is refused\n"
+             "before the first request",
      .apply = Keep<&CliOptions::keywords_path, NonEmptyText>},
     {.name = "--keywords-encoding",
      .value_name = "ENC",

@@ -12,6 +12,7 @@
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
 #include "cli/row_writer.h"
+#include "cli/run_checks.h"
 #include "fetch/request_head.h"
 #include "fetch/web_client.h"
 #include "search/code_page.h"
@@ -93,14 +94,29 @@ WebClientSettings ClientSettings(const CliOptions& options, bool whole_bound) {
   return settings;
 }
 
+// The keywords of the --keywords list from --start-at on, each one GBK can hold.
+std::vector<std::string> SendableKeywords(const std::string& path, const CliOptions& options,
+                                          std::istream& in) {
+  const std::string source = KeywordSourceName(path);
+  std::vector<ListedKeyword> listed = ReadKeywordFile(path, in, options.keywords_encoding);
+  if (options.start_at_utf8) listed = KeywordsFrom(listed, *options.start_at_utf8, source);
+  std::vector<std::string> keywords;
+  for (ListedKeyword& keyword : listed) {
+    RefuseUnsendableKeyword(keyword.utf8, KeywordPlace(keyword, source));
+    keywords.push_back(std::move(keyword.utf8));
+  }
+  return keywords;
+}
+
 HarvestPlan Plan(const CliOptions& options, std::istream& in) {
   HarvestPlan plan;
   if (options.keywords_path) {
-    plan.keywords_utf8 = ReadKeywordFile(*options.keywords_path, in);
+    plan.keywords_utf8 = SendableKeywords(*options.keywords_path, options, in);
   } else {
     if (TrimBlanks(ByteText(Utf8ToGbk(options.keyword_utf8))).IsEmpty()) {
       throw UsageFailure("the KEYWORD is blank");
     }
+    RefuseUnsendableKeyword(options.keyword_utf8);
     plan.keywords_utf8 = {options.keyword_utf8};
   }
   plan.pages = options.pages.value_or(1);
@@ -161,6 +177,7 @@ std::vector<std::string> FillTargets(std::vector<DetailedRow>& rows, const ByteT
 
 int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
                   bool err_is_terminal) {
+  CheckRunFiles(options);
   const HarvestPlan plan = Plan(options, in);
   const auto client = std::make_shared<const WebClient>(ClientSettings(options, false));
   FetchPageFunction fetch = [client](const ByteText& address) {

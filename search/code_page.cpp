@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #ifdef _WIN32
@@ -27,6 +28,11 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 size_t CharacterUnits(std::u16string_view units, size_t at) {
   return IsHighSurrogate(units[at]) && at + 1 < units.size() && IsLowSurrogate(units[at + 1]) ? 2
                                                                                               : 1;
+}
+
+// The code point of a valid surrogate pair.
+char32_t PairCodePoint(char16_t high, char16_t low) {
+  return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
 }
 
 // ---- ASCII stretches, of bytes and of units alike ----
@@ -335,6 +341,20 @@ std::u16string WidenGbkToUtf16(std::string_view gbk) {
 
 #endif
 
+std::optional<char32_t> FirstCodePointGbkLacks(std::u16string_view units) {
+  // Most texts come back whole; only then is it worth going character by character.
+  if (WidenGbkToUtf16(NarrowUtf16ToGbk(units)) == units) return std::nullopt;
+  for (size_t at = 0; at < units.size();) {
+    const size_t length = CharacterUnits(units, at);
+    const std::u16string_view character = units.substr(at, length);
+    if (WidenGbkToUtf16(NarrowUtf16ToGbk(character)) != character) {
+      return length == 2 ? PairCodePoint(units[at], units[at + 1]) : char32_t{units[at]};
+    }
+    at += length;
+  }
+  return std::nullopt;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string units;
   units.reserve(utf8.size());
@@ -353,7 +373,7 @@ std::string Utf16ToUtf8(std::u16string_view units) {
   for (size_t at = 0; at < units.size();) {
     char32_t code = units[at];
     if (CharacterUnits(units, at) == 2) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (units[at + 1] - 0xDC00);
+      code = PairCodePoint(units[at], units[at + 1]);
       at += 2;
     } else {
       if (IsHighSurrogate(units[at]) || IsLowSurrogate(units[at])) code = kReplacement;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ std::string NarrowUtf16ToGbk(std::u16string_view units);
 // GBK bytes to UTF-16 units, for display. Each byte that does not start a
 // valid GBK character becomes one U+FFFD; decoding goes on at the next byte.
 std::u16string WidenGbkToUtf16(std::string_view gbk);
+
+// The first character of `units` that GBK cannot hold, as its code point:
+// the first whose GBK form does not widen back to it (so the system's best
+// fit counts as not holding it). A valid surrogate pair is one character,
+// given as the pair's code point; a lone surrogate is given as itself.
+// Nothing when every character comes back.
+//   u"霁川 ip €" -> nothing;  u"a한국" -> U+D55C;  u"\U0001F600" -> U+1F600;
+//   a lone u'\xD800' -> U+D800
+std::optional<char32_t> FirstCodePointGbkLacks(std::u16string_view units);
 
 // Strict UTF-8 to UTF-16 (each malformed byte becomes U+FFFD), for texts that
 // come from a terminal or a UTF-8 file rather than a page body.

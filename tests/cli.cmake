@@ -38,6 +38,7 @@ if(JICHUAN_WITH_TLS)
 endif()
 jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli)
 jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli)
+jichuan_test(run_checks_test SOURCES run_checks_test.cpp LIBS jichuan_cli jichuan_program_run)
 jichuan_test(harvest_test SOURCES harvest_test.cpp LIBS jichuan_cli)
 jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli)
 
@@ -50,3 +51,10 @@ if(JICHUAN_WITH_TLS)
   target_compile_definitions(cli_search_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
 endif()
+
+# Keywords and files the built program refuses before its first request.
+jichuan_test(cli_refusals_test SOURCES cli_refusals_test.cpp
+             LIBS jichuan_program_run jichuan_scripted_server)
+add_dependencies(cli_refusals_test jichuan-search)
+target_compile_definitions(cli_refusals_test PRIVATE
+  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")

@@ -219,11 +219,11 @@ TEST_F(CliNginxTest, LiveSearchWritesRowsAndKeepsThePage) {
 TEST_F(CliNginxTest, KeywordGoesOutAsEncodedGbk) {
   fs::path saved = dir_ / "saved.txt";
   ProcessResult result = Run({"--engine", nginx_->Address("/echo?wd="), "--save-page",
-                              saved.string(), " 霁川 a+b ", "(x)", "😀"});
+                              saved.string(), " 霁川 a+b ", "(x)", "€"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
-  // Trimmed as a whole, blanks and reserved bytes escaped, the emoji beyond GBK as "?".
-  EXPECT_EQ(ReadWholeFile(saved), "/echo?wd=\xF6\xAB\xB4\xA8%20a%2Bb%20%20%28x%29%20?");
+  // Trimmed as a whole, blanks and reserved bytes escaped, the euro sign as GBK's one byte 80.
+  EXPECT_EQ(ReadWholeFile(saved), "/echo?wd=\xF6\xAB\xB4\xA8%20a%2Bb%20%20%28x%29%20\x80");
 }
 
 TEST_F(CliNginxTest, ReplyFailureShowsTheReplyTextWithAFullStop) {

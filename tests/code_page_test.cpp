@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace jichuan {
@@ -71,6 +72,31 @@ TEST(CodePageTest, Utf8ConversionsAreStrict) {
   EXPECT_EQ(Utf16ToUtf8(u"\xD800"s + u"x"), "\xEF\xBF\xBDx");
   EXPECT_EQ(Utf8ToGbk("霁川 \xF0\x9F\x98\x80"), "\xF6\xAB\xB4\xA8 ?");
   EXPECT_EQ(GbkToUtf8("\xF6\xAB\xB4\xA8\xFF"), "霁川\xEF\xBF\xBD");
+}
+
+TEST(CodePageTest, FirstCodePointGbkLacksFindsTheFirstCharacterThatDoesNotComeBack) {
+  const struct {
+    const char* name;
+    std::u16string in;
+    std::optional<char32_t> lacked;
+  } cases[] = {
+      {"Empty", u"", std::nullopt},
+      {"Ascii", u"ip 1.2.3.4 #x", std::nullopt},
+      {"GbkChinese", u"霁川 卫星 丂淺", std::nullopt},
+      {"EuroSign", u"100€", std::nullopt},
+      {"ZeroUnit", u"a\0b"s, std::nullopt},
+      {"Korean", u"ab한국", U'\uD55C'},
+      {"EmojiPairIsOneCodePoint", u"x\U0001F600", U'\U0001F600'},
+      {"FirstOfSeveral", u"霁\u20A9\U0001F600", U'\u20A9'},
+      {"LoneHighSurrogate", u"a\xD800"s + u"b", U'\xD800'},
+      {"LoneLowSurrogateAtEnd", u"ab\xDC00"s, U'\xDC00'},
+      {"QuestionMarkItselfIsHeld", u"a?b", std::nullopt},
+      // Not in GBK, though a best fit would give a look-alike.
+      {"LatinCapitalAWithGrave", u"\u00C0", U'\u00C0'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstCodePointGbkLacks(c.in), c.lacked) << c.name;
+  }
 }
 
 TEST(CodePageTest, LargeTextConvertsInOnePass) {

@@ -1,0 +1,92 @@
+#include "cli/run_checks.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "cli/command_line_failure.h"
+#include "cli/program_streams.h"
+
+namespace jichuan {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCertificateStart = "-----BEGIN CERTIFICATE-----";
+
+// "jichuan-search: cannot <doing> the <option> file <file>: <problem>.", the
+// problem being the system's reason for errno when `problem` is empty.
+RefusedInputFailure FileRefusal(std::string_view doing, std::string_view option,
+                                std::string_view file, std::string problem = {}) {
+  const int error = errno;
+  if (problem.empty() && error != 0) problem = std::strerror(error);
+  std::string message = "jichuan-search: cannot " + std::string(doing) + " the " +
+                        std::string(option) + " file " + std::string(file);
+  if (!problem.empty()) message += ": " + problem;
+  return RefusedInputFailure(message + ".");
+}
+
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+// The folder part of the UTF-8 file name `path`, as given: "d" for "d/f",
+// "/" for "/f", "." for "f".
+std::string FolderOf(std::string_view path) {
+  const size_t last = path.find_last_of(kSeparators);
+  if (last == std::string_view::npos) return ".";
+  return std::string(path.substr(0, last == 0 ? 1 : last));
+}
+
+void CheckCertificateFile(const std::string& path) {
+  std::error_code ignored;
+  if (fs::is_directory(PathFromUtf8(path), ignored)) {
+    throw FileRefusal("read", "--cacert", path, "it is a folder");
+  }
+  errno = 0;
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
+  if (!in) throw FileRefusal("read", "--cacert", path);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw FileRefusal("read", "--cacert", path);
+  if (text.find(kCertificateStart) == std::string::npos) {
+    throw RefusedInputFailure("jichuan-search: the --cacert file " + path +
+                              " holds no PEM certificate.");
+  }
+}
+
+void CheckWritableFile(std::string_view option, const std::string& path) {
+  const fs::path file = PathFromUtf8(path);
+  const std::string folder = FolderOf(path);
+  std::error_code ignored;
+  if (!fs::is_directory(PathFromUtf8(folder), ignored)) {
+    throw FileRefusal("write", option, path, "there is no folder " + folder);
+  }
+  if (fs::is_directory(file, ignored)) throw FileRefusal("write", option, path, "it is a folder");
+  const bool existed = fs::exists(file, ignored);
+  errno = 0;
+  // Appending leaves an existing file's bytes as they are.
+  std::FILE* const opened = OpenUtf8File(path, "ab");
+  if (opened == nullptr) throw FileRefusal("write", option, path);
+  std::fclose(opened);
+  // Through a link that led nowhere, what was made is the link's target: that
+  // goes, and the link stays as it was.
+  if (!existed) fs::remove(fs::canonical(file, ignored), ignored);
+}
+
+}  // namespace
+
+void CheckRunFiles(const CliOptions& options) {
+  if (options.cacert_path) CheckCertificateFile(*options.cacert_path);
+  if (options.save_page_path) CheckWritableFile("--save-page", *options.save_page_path);
+  if (options.failed_path) CheckWritableFile("--failed", *options.failed_path);
+}
+
+}  // namespace jichuan
