@@ -4,28 +4,30 @@
 #include <atomic>
 #include <exception>
 #include <new>
-#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "cli/command_line_failure.h"
 #include "cli/link_target.h"
-#include "search/code_page.h"
 
 namespace jichuan {
 namespace {
 
+std::string WithStop(std::string sentence) {
+  if (!sentence.ends_with('.')) sentence += '.';
+  return sentence;
+}
+
 TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange) {
   try {
-    const Reply reply = exchange(link);
-    if (std::optional<ByteText> target = LinkTarget(reply)) return {std::move(*target), {}};
-    return {{}, "the reply (" + GbkToUtf8(reply.status.reply_text.View()) + ") names no target"};
+    LinkAnswer answer = ReadLinkAnswer(link, exchange(link));
+    return {std::move(answer.target), std::move(answer.reason)};
   } catch (const Failure& failure) {
-    return {{}, FailureText(failure)};
+    return {{}, WithStop(FailureText(failure))};
   } catch (const std::bad_alloc&) {
     return {{}, "Out of memory."};
   } catch (const std::exception& unexpected) {
-    return {{}, unexpected.what()};
+    return {{}, WithStop(unexpected.what())};
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "fetch/reply_reader.h"
@@ -24,5 +25,30 @@ bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix);
 // or, failing that, of its first location.replace("...") (single quotes too).
 // Nothing when the reply names no target.
 std::optional<ByteText> LinkTarget(const Reply& reply);
+
+// What the reply to a redirect link tells: where the link leads, or why it
+// does not. One of the two is set.
+struct LinkAnswer {
+  ByteText target;     // an absolute http or https address
+  std::string reason;  // UTF-8, one sentence with its stop
+};
+
+// The reply to `link` (an absolute address, as the engine's links are) read:
+// LinkTarget's address resolved against `link` (ResolveReference).
+// - A resolved address that is not http or https, or names no host, or is the
+//   link itself (its fragment aside), gives a reason, as does a reply that
+//   names no target.
+// Examples for the link "http://e/link?url=a":
+//   302 "/landing"                          -> target "http://e/landing"
+//   302 "//other.host/x"                    -> target "http://other.host/x"
+//   302 "?b"                                -> target "http://e/link?b"
+//   302 "javascript:alert(1)"               -> "the reply points to a javascript:
+//                                               address, not a web page."
+//   302 "http:x"                            -> "the reply points to "http:x", an
+//                                               address without a host."
+//   302 "#top"                              -> "the reply points back to the link
+//                                               itself."
+//   200 "<html>no target</html>" ("200 OK") -> "the reply (200 OK) names no target."
+LinkAnswer ReadLinkAnswer(const ByteText& link, const Reply& reply);
 
 }  // namespace jichuan

@@ -40,7 +40,7 @@ TEST(LookUpTargetsTest, TargetsInOrderWithReasonsForTheMissing) {
   EXPECT_EQ(lookups[0].target, ByteText("http://target/a"));
   EXPECT_EQ(lookups[0].reason, "");
   EXPECT_EQ(lookups[1].target, ByteText());
-  EXPECT_EQ(lookups[1].reason, "the reply (200 OK) names no target");
+  EXPECT_EQ(lookups[1].reason, "the reply (200 OK) names no target.");
   EXPECT_EQ(lookups[2].target, ByteText("http://target/b"));
   EXPECT_EQ(lookups[3].target, ByteText());
   EXPECT_EQ(lookups[3].reason, "Connection Closed Gracefully.");

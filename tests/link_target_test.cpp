@@ -97,5 +97,64 @@ TEST(LinkTargetTest, FromLocationMetaRefreshOrScript) {
   }
 }
 
+struct AnswerCase {
+  const char* name;
+  int32_t code;
+  const char* location;
+  std::string body;
+  std::string target;
+  std::string reason;
+};
+
+const char kLink[] = "http://e.example/dir/link?url=abc";
+
+TEST(ReadLinkAnswerTest, TargetsAreAbsoluteWebAddressesOrNone) {
+  const AnswerCase cases[] = {
+      {"AbsoluteHttps", 302, "https://www.example.com/a", "", "https://www.example.com/a", ""},
+      {"RootRelative", 302, "/landing", "", "http://e.example/landing", ""},
+      {"PathRelative", 302, "landing?x=1", "", "http://e.example/dir/landing?x=1", ""},
+      {"UpOneSegment", 302, "../x", "", "http://e.example/x", ""},
+      {"OtherHostSameScheme", 302, "//other.host/x", "", "http://other.host/x", ""},
+      {"QueryOnly", 302, "?a", "", "http://e.example/dir/link?a", ""},
+      {"MetaRefreshRelative", 200, "",
+       "<meta http-equiv=\"refresh\" content=\"0;URL='/from-meta'\">", "http://e.example/from-meta",
+       ""},
+      {"ScriptRelative", 200, "", "<script>location.replace(\"next\")</script>",
+       "http://e.example/dir/next", ""},
+      {"JavaScript", 302, "javascript:alert(1)", "", "",
+       "the reply points to a javascript: address, not a web page."},
+      {"SchemeInCapitals", 302, "JavaScript:void(0)", "", "",
+       "the reply points to a JavaScript: address, not a web page."},
+      {"File", 302, "file:///etc/passwd", "", "",
+       "the reply points to a file: address, not a web page."},
+      {"Data", 200, "", "<meta http-equiv=refresh content=\"0;url=data:text/html,x\">", "",
+       "the reply points to a data: address, not a web page."},
+      {"About", 302, "about:blank", "", "",
+       "the reply points to an about: address, not a web page."},
+      {"WebSchemeWithoutHost", 302, "http:landing", "", "",
+       "the reply points to \"http:landing\", an address without a host."},
+      {"EmptyHost", 302, "https:///x", "", "",
+       "the reply points to \"https:///x\", an address without a host."},
+      {"TheLinkItself", 302, kLink, "", "", "the reply points back to the link itself."},
+      {"TheLinkItselfRelative", 302, "link?url=abc", "", "",
+       "the reply points back to the link itself."},
+      {"TheLinkWithAFragment", 302, "#top", "", "", "the reply points back to the link itself."},
+      {"NothingNamed", 200, "", "<html>no target</html>", "",
+       "the reply (200 OK) names no target."},
+  };
+  for (const AnswerCase& c : cases) {
+    Reply reply;
+    reply.status.code = c.code;
+    reply.status.reply_text = ByteText(c.code == 404   ? "404 Not Found"
+                                       : c.code == 200 ? "200 OK"
+                                                       : "302 Found");
+    reply.fields.location = ByteText(c.location);
+    reply.body = ByteText(c.body);
+    const LinkAnswer answer = ReadLinkAnswer(ByteText(kLink), reply);
+    EXPECT_EQ(answer.target, ByteText(c.target)) << c.name;
+    EXPECT_EQ(answer.reason, c.reason) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace jichuan
