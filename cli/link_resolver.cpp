@@ -1,13 +1,14 @@
 #include "cli/link_resolver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
 #include "cli/command_line_failure.h"
+#include "cli/engine_gate.h"
 #include "cli/link_target.h"
 
 namespace jichuan {
@@ -19,26 +20,60 @@ std::string WithStop(std::string sentence) {
 }
 
 TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange) {
+  TargetLookup lookup;
+  lookup.asked = true;
   try {
     LinkAnswer answer = ReadLinkAnswer(link, exchange(link));
-    return {std::move(answer.target), std::move(answer.reason)};
+    lookup.target = std::move(answer.target);
+    lookup.mark = std::move(answer.mark);
+    lookup.reason = std::move(answer.reason);
+  } catch (const RunStoppedFailure&) {
+    lookup.stopped = true;
   } catch (const Failure& failure) {
-    return {{}, WithStop(FailureText(failure))};
+    lookup.reason = WithStop(FailureText(failure));
   } catch (const std::bad_alloc&) {
-    return {{}, "Out of memory."};
+    lookup.reason = "Out of memory.";
   } catch (const std::exception& unexpected) {
-    return {{}, WithStop(unexpected.what())};
+    lookup.reason = WithStop(unexpected.what());
   }
+  return lookup;
 }
+
+// Hands out the links' places one at a time, until every link is out or the
+// handing out is ended.
+class LinkDealer {
+ public:
+  explicit LinkDealer(size_t count) : count_(count) {}
+
+  std::optional<size_t> Next() {
+    const std::lock_guard lock(mutex_);
+    if (ended_ || next_ == count_) return std::nullopt;
+    return next_++;
+  }
+
+  void End() {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+
+ private:
+  std::mutex mutex_;
+  const size_t count_;
+  size_t next_ = 0;
+  bool ended_ = false;
+};
 
 }  // namespace
 
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange, size_t at_once) {
   std::vector<TargetLookup> lookups(links.size());
-  std::atomic<size_t> next{0};
+  LinkDealer dealer(links.size());
   const auto work = [&] {
-    for (size_t i = next++; i < links.size(); i = next++) lookups[i] = LookUp(links[i], exchange);
+    while (const std::optional<size_t> i = dealer.Next()) {
+      lookups[*i] = LookUp(links[*i], exchange);
+      if (lookups[*i].mark || lookups[*i].stopped) dealer.End();
+    }
   };
   {
     std::vector<std::jthread> helpers;

@@ -2,21 +2,27 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
+#include "search/verification_marks.h"
 
 namespace jichuan {
 
-// One GET of an address, its reply unjudged; throws a Failure when none came.
+// One GET of an address, its reply unjudged; throws a Failure when none came,
+// RunStoppedFailure (cli/engine_gate.h) when the run was stopped before it.
 using ExchangeFunction = std::function<Reply(const ByteText& address)>;
 
 struct TargetLookup {
-  ByteText target;     // empty when it could not be had
-  std::string reason;  // why not, UTF-8, with its stop; empty when the target was had
+  ByteText target;                       // empty when it could not be had
+  std::string reason;                    // why not, UTF-8, with its stop; else empty
+  std::optional<VerificationMark> mark;  // the engine asked for verification
+  bool asked = false;                    // the link was handed to the exchange
+  bool stopped = false;                  // the exchange refused: the run was stopped
 };
 
 // The most links asked at once.
@@ -26,8 +32,11 @@ inline constexpr size_t kMostLinksAtOnce = 4;
 // given, each address asked once, at most `at_once` at the same time. A link
 // whose exchange fails, or whose reply gives no target, gets an empty target
 // and the reason: the failure's text as the error box shows it, or
-// ReadLinkAnswer's (the one stop at the end either way). `exchange` is called
-// from several threads.
+// ReadLinkAnswer's (the one stop at the end either way). A reply that gives a
+// verification mark, and an exchange that throws RunStoppedFailure (then
+// `stopped`, without a reason), end the handing out: links asked already
+// finish, the others stay not `asked`, with neither target nor reason.
+// `exchange` is called from several threads.
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange,
                                         size_t at_once = kMostLinksAtOnce);

@@ -93,7 +93,19 @@ std::string_view WithoutFragment(std::string_view address) {
   return address.substr(0, address.find('#'));
 }
 
-LinkAnswer Reason(std::string reason) { return {{}, std::move(reason)}; }
+bool HasNonAscii(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The engine sends its pages in UTF-8, but a page from elsewhere may be GBK,
+// whose title the UTF-8 reading would miss.
+std::optional<VerificationMark> PageMark(std::string_view body) {
+  std::optional<VerificationMark> mark = FindVerificationPage(body);
+  if (!mark && HasNonAscii(body)) mark = FindVerificationPage(GbkToUtf8(body));
+  return mark;
+}
+
+LinkAnswer Reason(std::string reason) { return {{}, std::nullopt, std::move(reason)}; }
 
 // "a javascript:", "an about:".
 std::string SchemeWithArticle(std::string_view scheme) {
@@ -104,6 +116,9 @@ std::string SchemeWithArticle(std::string_view scheme) {
 
 // What the link's reply tells once its target is made absolute.
 LinkAnswer ResolvedAnswer(const ByteText& link, ByteText target) {
+  if (std::optional<VerificationMark> mark = FindVerificationRedirect(target)) {
+    return {{}, std::move(mark), {}};
+  }
   const std::string_view scheme = SchemeOf(target.View());
   if (!scheme.empty() && !IsWebScheme(scheme)) {
     return Reason("the reply points to " + SchemeWithArticle(scheme) + " address, not a web page.");
@@ -116,7 +131,7 @@ LinkAnswer ResolvedAnswer(const ByteText& link, ByteText target) {
   if (WithoutFragment(target.View()) == WithoutFragment(link.View())) {
     return Reason("the reply points back to the link itself.");
   }
-  return {std::move(target), {}};
+  return {std::move(target), std::nullopt, {}};
 }
 
 }  // namespace
@@ -142,6 +157,11 @@ std::optional<ByteText> LinkTarget(const Reply& reply) {
 }
 
 LinkAnswer ReadLinkAnswer(const ByteText& link, const Reply& reply) {
+  if (reply.status.code / 100 == 2) {
+    if (std::optional<VerificationMark> mark = PageMark(reply.body.View())) {
+      return {{}, std::move(mark), {}};
+    }
+  }
   const std::optional<ByteText> named = LinkTarget(reply);
   if (!named) {
     return Reason("the reply (" + GbkToUtf8(reply.status.reply_text.View()) + ") names no target.");

@@ -8,6 +8,7 @@
 
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
+#include "search/verification_marks.h"
 
 namespace jichuan {
 
@@ -26,15 +27,22 @@ bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix);
 // Nothing when the reply names no target.
 std::optional<ByteText> LinkTarget(const Reply& reply);
 
-// What the reply to a redirect link tells: where the link leads, or why it
-// does not. One of the two is set.
+// What the reply to a redirect link tells: where the link leads, or that the
+// engine asked for verification instead, or why neither. At most one of the
+// three is set.
 struct LinkAnswer {
-  ByteText target;     // an absolute http or https address
-  std::string reason;  // UTF-8, one sentence with its stop
+  ByteText target;                       // an absolute http or https address
+  std::optional<VerificationMark> mark;  // the engine's verification answer
+  std::string reason;                    // UTF-8, one sentence with its stop
 };
 
 // The reply to `link` (an absolute address, as the engine's links are) read:
 // LinkTarget's address resolved against `link` (ResolveReference).
+// - A class 2 reply whose body bears a verification mark
+//   (FindVerificationPage, the body read as UTF-8 and, failing that, as GBK)
+//   gives that mark, whatever target the page names.
+// - A resolved address that bears a verification mark (FindVerificationRedirect)
+//   gives that mark; it is never a target.
 // - A resolved address that is not http or https, or names no host, or is the
 //   link itself (its fragment aside), gives a reason, as does a reply that
 //   names no target.
@@ -42,6 +50,7 @@ struct LinkAnswer {
 //   302 "/landing"                          -> target "http://e/landing"
 //   302 "//other.host/x"                    -> target "http://other.host/x"
 //   302 "?b"                                -> target "http://e/link?b"
+//   302 "https://e/static/captcha/x"        -> mark ("Location", that address)
 //   302 "javascript:alert(1)"               -> "the reply points to a javascript:
 //                                               address, not a web page."
 //   302 "http:x"                            -> "the reply points to "http:x", an

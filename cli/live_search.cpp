@@ -148,7 +148,7 @@ std::vector<std::string> FillTargets(std::vector<DetailedRow>& rows, const ByteT
   const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange);
   std::vector<std::string> reasons;
   for (size_t i = 0; i < links.size(); ++i) {
-    if (!lookups[i].target.IsEmpty()) continue;
+    if (lookups[i].reason.empty()) continue;
     reasons.push_back("jichuan-search: no target for " + GbkToUtf8(links[i].View()) + ": " +
                       lookups[i].reason);
   }

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/engine_gate.h"
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {
@@ -74,6 +77,93 @@ TEST(LookUpTargetsTest, AtMostSoManyAtOnceAndEachAskedOnce) {
 
 TEST(LookUpTargetsTest, NoLinksAsksNothing) {
   EXPECT_TRUE(LookUpTargets({}, [](const ByteText&) -> Reply { throw SocketFailure(1); }).empty());
+}
+
+const char kCaptcha[] = "https://wappass.baidu.com/static/captcha/tuxing.html?ak=1";
+
+std::vector<ByteText> NumberedLinks(int count) {
+  std::vector<ByteText> links;
+  for (int i = 0; i < count; ++i) links.emplace_back("http://e/link?url=" + std::to_string(i));
+  return links;
+}
+
+// The links an exchange was handed, in the order it was handed them.
+class AskedLinks {
+ public:
+  void Add(const ByteText& link) {
+    const std::lock_guard lock(mutex_);
+    asked_.push_back(link.Bytes());
+  }
+  std::vector<std::string> List() {
+    const std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> asked_;
+};
+
+struct EndingCase {
+  const char* name;
+  // How the exchange answers the second link.
+  std::function<Reply()> second_answer;
+  bool marked;
+  bool stopped;
+};
+
+TEST(LookUpTargetsTest, VerificationOrStoppedRunEndsTheHandingOut) {
+  const EndingCase cases[] = {
+      {"RedirectToVerification", [] { return Redirect(kCaptcha); }, true, false},
+      {"VerificationPage",
+       [] {
+         Reply page;
+         page.status = {200, ByteText("200 OK"), false};
+         page.body = ByteText("<html><head><title>百度安全验证</title></head></html>");
+         return page;
+       },
+       true, false},
+      {"RunStopped", []() -> Reply { throw RunStoppedFailure(); }, false, true},
+  };
+  const std::vector<ByteText> links = NumberedLinks(4);
+  for (const EndingCase& c : cases) {
+    AskedLinks asked;
+    const auto exchange = [&](const ByteText& link) {
+      asked.Add(link);
+      return link == links[1] ? c.second_answer() : Redirect("http://target/");
+    };
+    const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange, 1);
+    EXPECT_EQ(asked.List(), (std::vector<std::string>{links[0].Bytes(), links[1].Bytes()}))
+        << c.name;
+    EXPECT_EQ(lookups[0].target, ByteText("http://target/")) << c.name;
+    EXPECT_EQ(lookups[1].target, ByteText()) << c.name;
+    EXPECT_EQ(lookups[1].mark.has_value(), c.marked) << c.name;
+    EXPECT_EQ(lookups[1].stopped, c.stopped) << c.name;
+    EXPECT_EQ(lookups[1].reason, "") << c.name;
+    for (size_t i = 2; i < links.size(); ++i) {
+      EXPECT_FALSE(lookups[i].asked) << c.name << " " << i;
+      EXPECT_EQ(lookups[i].target, ByteText()) << c.name << " " << i;
+      EXPECT_EQ(lookups[i].reason, "") << c.name << " " << i;
+    }
+  }
+}
+
+// The first link's lookup is still under way when the second meets the
+// verification answer; its target is kept.
+TEST(LookUpTargetsTest, LookupsUnderWayWhenOneIsMarkedFinish) {
+  const std::vector<ByteText> links = NumberedLinks(2);
+  std::atomic<bool> marked_answered{false};
+  const auto exchange = [&](const ByteText& link) {
+    if (link == links[1]) {
+      marked_answered = true;
+      return Redirect(kCaptcha);
+    }
+    while (!marked_answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Redirect("http://target/first");
+  };
+  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange, 2);
+  EXPECT_EQ(lookups[0].target, ByteText("http://target/first"));
+  EXPECT_TRUE(lookups[1].mark.has_value());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "search/code_page.h"
+
 namespace jichuan {
 namespace {
 
@@ -104,11 +106,17 @@ struct AnswerCase {
   std::string body;
   std::string target;
   std::string reason;
+  std::optional<VerificationMark> mark = std::nullopt;
 };
 
 const char kLink[] = "http://e.example/dir/link?url=abc";
 
+const std::string kUtf8VerificationPage =
+    "<html><head><title>百度安全验证</title></head><body>"
+    "<div class=\"vcode-body\">请完成下方验证后继续操作</div></body></html>";
+
 TEST(ReadLinkAnswerTest, TargetsAreAbsoluteWebAddressesOrNone) {
+  const char* const captcha = "https://wappass.baidu.com/static/captcha/tuxing.html?ak=1";
   const AnswerCase cases[] = {
       {"AbsoluteHttps", 302, "https://www.example.com/a", "", "https://www.example.com/a", ""},
       {"RootRelative", 302, "/landing", "", "http://e.example/landing", ""},
@@ -141,6 +149,22 @@ TEST(ReadLinkAnswerTest, TargetsAreAbsoluteWebAddressesOrNone) {
       {"TheLinkWithAFragment", 302, "#top", "", "", "the reply points back to the link itself."},
       {"NothingNamed", 200, "", "<html>no target</html>", "",
        "the reply (200 OK) names no target."},
+      {"VerificationLocation", 302, captcha, "", "", "",
+       VerificationMark{"Location", ByteText(captcha)}},
+      // Marked only once it is made absolute against the engine's host.
+      {"VerificationLocationRelative", 302, "/static/captcha/x.html", "", "", "",
+       VerificationMark{"Location", ByteText("http://e.example/static/captcha/x.html")}},
+      {"VerificationPageUtf8", 200, "", kUtf8VerificationPage, "", "",
+       VerificationMark{"page title", ByteText(Utf8ToGbk("百度安全验证"))}},
+      {"VerificationPageGbk", 200, "", Utf8ToGbk(kUtf8VerificationPage), "", "",
+       VerificationMark{"page title", ByteText(Utf8ToGbk("百度安全验证"))}},
+      // The page is the answer even where it names somewhere to go.
+      {"VerificationPageWithScript", 200, "",
+       "<script src=\"https://wappass.baidu.com/static/machine/js/api/mkd.js\"></script>"
+       "<script>location.replace(\"http://x/\")</script>",
+       "", "", VerificationMark{"page marker", ByteText("wappass.baidu.com/static/machine/")}},
+      {"VerificationBodyOfAFailedReply", 404, "", kUtf8VerificationPage, "",
+       "the reply (404 Not Found) names no target."},
   };
   for (const AnswerCase& c : cases) {
     Reply reply;
@@ -153,6 +177,7 @@ TEST(ReadLinkAnswerTest, TargetsAreAbsoluteWebAddressesOrNone) {
     const LinkAnswer answer = ReadLinkAnswer(ByteText(kLink), reply);
     EXPECT_EQ(answer.target, ByteText(c.target)) << c.name;
     EXPECT_EQ(answer.reason, c.reason) << c.name;
+    EXPECT_EQ(answer.mark, c.mark) << c.name;
   }
 }
 
