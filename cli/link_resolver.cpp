@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/engine_gate.h"
 #include "cli/link_target.h"
+#include "search/code_page.h"
 
 namespace jichuan {
 namespace {
@@ -63,6 +65,10 @@ class LinkDealer {
   bool ended_ = false;
 };
 
+std::string ReasonLine(const ByteText& link, const std::string& reason) {
+  return "jichuan-search: no target for " + GbkToUtf8(link.View()) + ": " + reason;
+}
+
 }  // namespace
 
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
@@ -86,6 +92,31 @@ std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
     work();
   }  // the helpers are joined here, before the lookups are handed on
   return lookups;
+}
+
+LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
+                              const ExchangeFunction& exchange) {
+  std::vector<ByteText> links;
+  std::map<std::string, size_t> link_index;
+  for (const DetailedRow& row : rows) {
+    if (IsEngineLink(row.url, engine_prefix) &&
+        link_index.emplace(row.url.Bytes(), links.size()).second) {
+      links.push_back(row.url);
+    }
+  }
+  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange);
+  LinkLookupOutcome outcome;
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!lookups[i].reason.empty())
+      outcome.reasons.push_back(ReasonLine(links[i], lookups[i].reason));
+    if (!outcome.mark) outcome.mark = lookups[i].mark;
+    outcome.stopped = outcome.stopped || lookups[i].stopped;
+  }
+  for (DetailedRow& row : rows) {
+    const auto link = link_index.find(row.url.Bytes());
+    row.target = link == link_index.end() ? row.url : lookups[link->second].target;
+  }
+  return outcome;
 }
 
 }  // namespace jichuan

@@ -1,4 +1,5 @@
-// Looks up where the engine's redirect links lead, a few at a time.
+// Looks up where the engine's redirect links lead, a few at a time, and fills
+// the rows' targets from what is found.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/row_writer.h"
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
 #include "search/verification_marks.h"
@@ -40,5 +42,25 @@ inline constexpr size_t kMostLinksAtOnce = 4;
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange,
                                         size_t at_once = kMostLinksAtOnce);
+
+// What the lookups of one page's rows came to.
+struct LinkLookupOutcome {
+  // One line (without line end) per link whose exchange failed or whose reply
+  // gave no target: "jichuan-search: no target for LINK: REASON." A link met
+  // by a verification answer, refused by the stopped run or never asked has
+  // none.
+  std::vector<std::string> reasons;
+  // The first verification mark met, in the rows' order.
+  std::optional<VerificationMark> mark;
+  // A lookup was not sent because the run had been stopped.
+  bool stopped = false;
+};
+
+// Fills the target of every row: for the engine's redirect links
+// (IsEngineLink), the target that LookUpTargets finds, each distinct link
+// asked once; other rows keep their own URL. A link whose target could not be
+// had, was not asked or met a verification answer leaves an empty target.
+LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
+                              const ExchangeFunction& exchange);
 
 }  // namespace jichuan

@@ -166,5 +166,53 @@ TEST(LookUpTargetsTest, LookupsUnderWayWhenOneIsMarkedFinish) {
   EXPECT_TRUE(lookups[1].mark.has_value());
 }
 
+std::vector<DetailedRow> RowsOf(const std::vector<std::string>& urls) {
+  std::vector<DetailedRow> rows(urls.size());
+  for (size_t i = 0; i < urls.size(); ++i) rows[i].url = ByteText(urls[i]);
+  return rows;
+}
+
+std::vector<std::string> TargetsOf(const std::vector<DetailedRow>& rows) {
+  std::vector<std::string> targets;
+  for (const DetailedRow& row : rows) targets.push_back(row.target.Bytes());
+  return targets;
+}
+
+TEST(FillTargetsTest, EngineLinksLookedUpOthersKeepTheirUrl) {
+  std::vector<DetailedRow> rows =
+      RowsOf({"http://e/link?url=a", "http://direct.example/x", "http://e/link?url=closed",
+              "http://e/link?url=marked", "http://e/link?url=a"});
+  std::atomic<int> asked_a{0};
+  const LinkLookupOutcome outcome =
+      FillTargets(rows, ByteText("http://e/s?wd="), [&](const ByteText& link) {
+        if (link.Bytes().ends_with("=closed")) throw ConnectionClosedFailure();
+        if (link.Bytes().ends_with("=marked")) return Redirect("/static/captcha/x.html");
+        ++asked_a;
+        return Redirect("/landing");
+      });
+  EXPECT_EQ(TargetsOf(rows),
+            (std::vector<std::string>{"http://e/landing", "http://direct.example/x", "", "",
+                                      "http://e/landing"}));
+  EXPECT_EQ(asked_a.load(), 1);
+  EXPECT_EQ(outcome.reasons,
+            (std::vector<std::string>{
+                "jichuan-search: no target for http://e/link?url=closed: Connection Closed "
+                "Gracefully."}));
+  EXPECT_EQ(outcome.mark,
+            (VerificationMark{"Location", ByteText("http://e/static/captcha/x.html")}));
+  EXPECT_FALSE(outcome.stopped);
+}
+
+TEST(FillTargetsTest, StoppedRunGivesNoReasons) {
+  std::vector<DetailedRow> rows = RowsOf({"http://e/link?url=a", "http://direct.example/x"});
+  const LinkLookupOutcome outcome =
+      FillTargets(rows, ByteText("http://e/s?wd="),
+                  [](const ByteText&) -> Reply { throw RunStoppedFailure(); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_TRUE(outcome.reasons.empty());
+  EXPECT_EQ(outcome.mark, std::nullopt);
+  EXPECT_EQ(TargetsOf(rows), (std::vector<std::string>{"", "http://direct.example/x"}));
+}
+
 }  // namespace
 }  // namespace jichuan
