@@ -1,32 +1,72 @@
 #include "cli/link_resolver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <new>
-#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "cli/command_line_failure.h"
+#include "cli/engine_gate.h"
 #include "cli/link_target.h"
 #include "search/code_page.h"
 
 namespace jichuan {
 namespace {
 
+std::string WithStop(std::string sentence) {
+  if (!sentence.ends_with('.')) sentence += '.';
+  return sentence;
+}
+
 TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange) {
+  TargetLookup lookup;
+  lookup.asked = true;
   try {
-    const Reply reply = exchange(link);
-    if (std::optional<ByteText> target = LinkTarget(reply)) return {std::move(*target), {}};
-    return {{}, "the reply (" + GbkToUtf8(reply.status.reply_text.View()) + ") names no target"};
+    LinkAnswer answer = ReadLinkAnswer(link, exchange(link));
+    lookup.target = std::move(answer.target);
+    lookup.mark = std::move(answer.mark);
+    lookup.reason = std::move(answer.reason);
+  } catch (const RunStoppedFailure&) {
+    lookup.stopped = true;
   } catch (const Failure& failure) {
-    return {{}, FailureText(failure)};
+    lookup.reason = WithStop(FailureText(failure));
   } catch (const std::bad_alloc&) {
-    return {{}, "Out of memory."};
+    lookup.reason = "Out of memory.";
   } catch (const std::exception& unexpected) {
-    return {{}, unexpected.what()};
+    lookup.reason = WithStop(unexpected.what());
   }
+  return lookup;
+}
+
+// Hands out the links' places one at a time, until every link is out or the
+// handing out is ended.
+class LinkDealer {
+ public:
+  explicit LinkDealer(size_t count) : count_(count) {}
+
+  std::optional<size_t> Next() {
+    const std::lock_guard lock(mutex_);
+    if (ended_ || next_ == count_) return std::nullopt;
+    return next_++;
+  }
+
+  void End() {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+
+ private:
+  std::mutex mutex_;
+  const size_t count_;
+  size_t next_ = 0;
+  bool ended_ = false;
+};
+
+std::string ReasonLine(const ByteText& link, const std::string& reason) {
+  return "jichuan-search: no target for " + GbkToUtf8(link.View()) + ": " + reason;
 }
 
 }  // namespace
@@ -34,9 +74,12 @@ TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange) {
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange, size_t at_once) {
   std::vector<TargetLookup> lookups(links.size());
-  std::atomic<size_t> next{0};
+  LinkDealer dealer(links.size());
   const auto work = [&] {
-    for (size_t i = next++; i < links.size(); i = next++) lookups[i] = LookUp(links[i], exchange);
+    while (const std::optional<size_t> i = dealer.Next()) {
+      lookups[*i] = LookUp(links[*i], exchange);
+      if (lookups[*i].mark || lookups[*i].stopped) dealer.End();
+    }
   };
   {
     std::vector<std::jthread> helpers;
@@ -49,6 +92,31 @@ std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
     work();
   }  // the helpers are joined here, before the lookups are handed on
   return lookups;
+}
+
+LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
+                              const ExchangeFunction& exchange) {
+  std::vector<ByteText> links;
+  std::map<std::string, size_t> link_index;
+  for (const DetailedRow& row : rows) {
+    if (IsEngineLink(row.url, engine_prefix) &&
+        link_index.emplace(row.url.Bytes(), links.size()).second) {
+      links.push_back(row.url);
+    }
+  }
+  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange);
+  LinkLookupOutcome outcome;
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!lookups[i].reason.empty())
+      outcome.reasons.push_back(ReasonLine(links[i], lookups[i].reason));
+    if (!outcome.mark) outcome.mark = lookups[i].mark;
+    outcome.stopped = outcome.stopped || lookups[i].stopped;
+  }
+  for (DetailedRow& row : rows) {
+    const auto link = link_index.find(row.url.Bytes());
+    row.target = link == link_index.end() ? row.url : lookups[link->second].target;
+  }
+  return outcome;
 }
 
 }  // namespace jichuan

@@ -1,34 +1,66 @@
-// Looks up where the engine's redirect links lead, a few at a time.
+// Looks up where the engine's redirect links lead, a few at a time, and fills
+// the rows' targets from what is found.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cli/row_writer.h"
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
+#include "search/verification_marks.h"
 
 namespace jichuan {
 
-// One GET of an address, its reply unjudged; throws a Failure when none came.
+// One GET of an address, its reply unjudged; throws a Failure when none came,
+// RunStoppedFailure (cli/engine_gate.h) when the run was stopped before it.
 using ExchangeFunction = std::function<Reply(const ByteText& address)>;
 
 struct TargetLookup {
-  ByteText target;     // empty when it could not be had
-  std::string reason;  // why not, UTF-8; empty when the target was had
+  ByteText target;                       // empty when it could not be had
+  std::string reason;                    // why not, UTF-8, with its stop; else empty
+  std::optional<VerificationMark> mark;  // the engine asked for verification
+  bool asked = false;                    // the link was handed to the exchange
+  bool stopped = false;                  // the exchange refused: the run was stopped
 };
 
 // The most links asked at once.
 inline constexpr size_t kMostLinksAtOnce = 4;
 
-// The target of each of `links` (LinkTarget of its reply), in the order
+// The target of each of `links` (ReadLinkAnswer of its reply), in the order
 // given, each address asked once, at most `at_once` at the same time. A link
-// whose exchange fails, or whose reply names no target, gets an empty target
-// and the reason: the failure's text as the error box shows it, or "the reply
-// (200 OK) names no target". `exchange` is called from several threads.
+// whose exchange fails, or whose reply gives no target, gets an empty target
+// and the reason: the failure's text as the error box shows it, or
+// ReadLinkAnswer's (the one stop at the end either way). A reply that gives a
+// verification mark, and an exchange that throws RunStoppedFailure (then
+// `stopped`, without a reason), end the handing out: links asked already
+// finish, the others stay not `asked`, with neither target nor reason.
+// `exchange` is called from several threads.
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange,
                                         size_t at_once = kMostLinksAtOnce);
+
+// What the lookups of one page's rows came to.
+struct LinkLookupOutcome {
+  // One line (without line end) per link whose exchange failed or whose reply
+  // gave no target: "jichuan-search: no target for LINK: REASON." A link met
+  // by a verification answer, refused by the stopped run or never asked has
+  // none.
+  std::vector<std::string> reasons;
+  // The first verification mark met, in the rows' order.
+  std::optional<VerificationMark> mark;
+  // A lookup was not sent because the run had been stopped.
+  bool stopped = false;
+};
+
+// Fills the target of every row: for the engine's redirect links
+// (IsEngineLink), the target that LookUpTargets finds, each distinct link
+// asked once; other rows keep their own URL. A link whose target could not be
+// had, was not asked or met a verification answer leaves an empty target.
+LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
+                              const ExchangeFunction& exchange);
 
 }  // namespace jichuan

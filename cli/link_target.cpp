@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "cli/command_line_failure.h"
 #include "search/address_parts.h"
+#include "search/code_page.h"
 
 namespace jichuan {
 namespace {
@@ -26,9 +28,8 @@ std::string Authority(const AddressParts& parts) {
   return authority;
 }
 
-bool IsWebScheme(const ByteText& scheme) {
-  return EqualsIgnoringAsciiCase(scheme.View(), "http") ||
-         EqualsIgnoringAsciiCase(scheme.View(), "https");
+bool IsWebScheme(std::string_view scheme) {
+  return EqualsIgnoringAsciiCase(scheme, "http") || EqualsIgnoringAsciiCase(scheme, "https");
 }
 
 // The value of a quoted attribute or argument that starts at `at` (after
@@ -72,12 +73,73 @@ std::optional<std::string_view> LocationReplaceTarget(std::string_view page) {
   return QuotedAt(page, call + kCall.size());
 }
 
+bool IsSchemeByte(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
+// The scheme an address names before its first ":", "://" or not; empty
+// when the bytes before it are not a scheme.
+std::string_view SchemeOf(std::string_view address) {
+  const size_t colon = address.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  for (size_t i = 0; i < colon; ++i) {
+    if (!IsSchemeByte(address[i], i == 0)) return {};
+  }
+  return address.substr(0, colon);
+}
+
+std::string_view WithoutFragment(std::string_view address) {
+  return address.substr(0, address.find('#'));
+}
+
+bool HasNonAscii(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The engine sends its pages in UTF-8, but a page from elsewhere may be GBK,
+// whose title the UTF-8 reading would miss.
+std::optional<VerificationMark> PageMark(std::string_view body) {
+  std::optional<VerificationMark> mark = FindVerificationPage(body);
+  if (!mark && HasNonAscii(body)) mark = FindVerificationPage(GbkToUtf8(body));
+  return mark;
+}
+
+LinkAnswer Reason(std::string reason) { return {{}, std::nullopt, std::move(reason)}; }
+
+// "a javascript:", "an about:".
+std::string SchemeWithArticle(std::string_view scheme) {
+  const char first = LowerAscii(scheme.front());
+  const bool vowel = std::string_view("aeiou").find(first) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + GbkToUtf8(scheme) + ":";
+}
+
+// What the link's reply tells once its target is made absolute.
+LinkAnswer ResolvedAnswer(const ByteText& link, ByteText target) {
+  if (std::optional<VerificationMark> mark = FindVerificationRedirect(target)) {
+    return {{}, std::move(mark), {}};
+  }
+  const std::string_view scheme = SchemeOf(target.View());
+  if (!scheme.empty() && !IsWebScheme(scheme)) {
+    return Reason("the reply points to " + SchemeWithArticle(scheme) + " address, not a web page.");
+  }
+  const AddressParts parts = ReadAddressParts(target.View());
+  if (!IsWebScheme(parts.scheme.View()) || parts.host.IsEmpty()) {
+    return Reason("the reply points to " + Quoted(GbkToUtf8(target.View())) +
+                  ", an address without a host.");
+  }
+  if (WithoutFragment(target.View()) == WithoutFragment(link.View())) {
+    return Reason("the reply points back to the link itself.");
+  }
+  return {std::move(target), std::nullopt, {}};
+}
+
 }  // namespace
 
 bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
   const AddressParts link = ReadAddressParts(url.View());
   const std::string engine = Authority(ReadFetchAddress(engine_prefix));
-  return IsWebScheme(link.scheme) && !engine.empty() &&
+  return IsWebScheme(link.scheme.View()) && !engine.empty() &&
          EqualsIgnoringAsciiCase(Authority(link), engine) &&
          StartsWithIgnoringAsciiCase(link.rest.View(), "/link?url=");
 }
@@ -92,6 +154,19 @@ std::optional<ByteText> LinkTarget(const Reply& reply) {
   if (!target || target->empty()) target = LocationReplaceTarget(page);
   if (!target || target->empty()) return std::nullopt;
   return ByteText(*target);
+}
+
+LinkAnswer ReadLinkAnswer(const ByteText& link, const Reply& reply) {
+  if (reply.status.code / 100 == 2) {
+    if (std::optional<VerificationMark> mark = PageMark(reply.body.View())) {
+      return {{}, std::move(mark), {}};
+    }
+  }
+  const std::optional<ByteText> named = LinkTarget(reply);
+  if (!named) {
+    return Reason("the reply (" + GbkToUtf8(reply.status.reply_text.View()) + ") names no target.");
+  }
+  return ResolvedAnswer(link, ResolveReference(link, *named));
 }
 
 }  // namespace jichuan

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
+#include "search/verification_marks.h"
 
 namespace jichuan {
 
@@ -24,5 +26,38 @@ bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix);
 // or, failing that, of its first location.replace("...") (single quotes too).
 // Nothing when the reply names no target.
 std::optional<ByteText> LinkTarget(const Reply& reply);
+
+// What the reply to a redirect link tells: where the link leads, or that the
+// engine asked for verification instead, or why neither. At most one of the
+// three is set.
+struct LinkAnswer {
+  ByteText target;                       // an absolute http or https address
+  std::optional<VerificationMark> mark;  // the engine's verification answer
+  std::string reason;                    // UTF-8, one sentence with its stop
+};
+
+// The reply to `link` (an absolute address, as the engine's links are) read:
+// LinkTarget's address resolved against `link` (ResolveReference).
+// - A class 2 reply whose body bears a verification mark
+//   (FindVerificationPage, the body read as UTF-8 and, failing that, as GBK)
+//   gives that mark, whatever target the page names.
+// - A resolved address that bears a verification mark (FindVerificationRedirect)
+//   gives that mark; it is never a target.
+// - A resolved address that is not http or https, or names no host, or is the
+//   link itself (its fragment aside), gives a reason, as does a reply that
+//   names no target.
+// Examples for the link "http://e/link?url=a":
+//   302 "/landing"                          -> target "http://e/landing"
+//   302 "//other.host/x"                    -> target "http://other.host/x"
+//   302 "?b"                                -> target "http://e/link?b"
+//   302 "https://e/static/captcha/x"        -> mark ("Location", that address)
+//   302 "javascript:alert(1)"               -> "the reply points to a javascript:
+//                                               address, not a web page."
+//   302 "http:x"                            -> "the reply points to "http:x", an
+//                                               address without a host."
+//   302 "#top"                              -> "the reply points back to the link
+//                                               itself."
+//   200 "<html>no target</html>" ("200 OK") -> "the reply (200 OK) names no target."
+LinkAnswer ReadLinkAnswer(const ByteText& link, const Reply& reply);
 
 }  // namespace jichuan

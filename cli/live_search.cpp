@@ -1,14 +1,12 @@
 #include "cli/live_search.h"
 
 #include <chrono>
-#include <map>
 #include <random>
 #include <thread>
 
 #include "cli/command_line_failure.h"
 #include "cli/engine_gate.h"
 #include "cli/keyword_list.h"
-#include "cli/link_target.h"
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
 #include "cli/row_writer.h"
@@ -151,30 +149,6 @@ std::string VerificationSentence(const VerificationMark& mark) {
          "); wait a while, an hour or more, before searching again.";
 }
 
-std::vector<std::string> FillTargets(std::vector<DetailedRow>& rows, const ByteText& engine_prefix,
-                                     const ExchangeFunction& exchange) {
-  std::vector<ByteText> links;
-  std::map<std::string, size_t> link_index;
-  for (const DetailedRow& row : rows) {
-    if (IsEngineLink(row.url, engine_prefix) &&
-        link_index.emplace(row.url.Bytes(), links.size()).second) {
-      links.push_back(row.url);
-    }
-  }
-  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange);
-  std::vector<std::string> reasons;
-  for (size_t i = 0; i < links.size(); ++i) {
-    if (!lookups[i].target.IsEmpty()) continue;
-    reasons.push_back("jichuan-search: no target for " + GbkToUtf8(links[i].View()) + ": " +
-                      lookups[i].reason);
-  }
-  for (DetailedRow& row : rows) {
-    const auto link = link_index.find(row.url.Bytes());
-    row.target = link == link_index.end() ? row.url : lookups[link->second].target;
-  }
-  return reasons;
-}
-
 int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
                   bool err_is_terminal) {
   CheckRunFiles(options);
@@ -192,8 +166,9 @@ int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out
     report.LookingUpTargets(outcome.rows.size());
     const WebClient link_client(ClientSettings(options, true));
     unresolved =
-        FillTargets(outcome.rows, plan.engine_prefix,
-                    [&link_client](const ByteText& link) { return link_client.Exchange(link); });
+        FillTargets(outcome.rows, plan.engine_prefix, [&link_client](const ByteText& link) {
+          return link_client.Exchange(link);
+        }).reasons;
   }
   report.ClearProgress();
   for (const std::string& reason : unresolved) WriteAndFlush(err, reason + "\n");

@@ -20,14 +20,6 @@ namespace jichuan {
 //    wait a while, an hour or more, before searching again."
 std::string VerificationSentence(const VerificationMark& mark);
 
-// Fills the target of every row: for the engine's redirect links
-// (IsEngineLink), the target that LookUpTargets finds, each distinct link
-// asked once; other rows keep their own URL. A link whose target could not be
-// had leaves an empty target; the answer holds one line (without line end)
-// per such link, naming it and the reason.
-std::vector<std::string> FillTargets(std::vector<DetailedRow>& rows, const ByteText& engine_prefix,
-                                     const ExchangeFunction& exchange);
-
 // Runs the searches `options` ask for (options.page_path unset) and writes
 // the rows to `out` in the chosen format, with the columns of the options
 // given: keyword with --keywords, page and rank with --pages, target with

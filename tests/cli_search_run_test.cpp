@@ -32,12 +32,15 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes) {
 
 // /s serves /s/WD/PN.html, or /s/WD/page.html when no pn is asked; /link
 // answers as the engine's redirect links do: 302 to the target, a page whose
-// script names it, or 404.
+// script names it, or 404; or with a 302 to a relative address or to a script.
 constexpr char kSite[] = R"(
   default_type "text/html; charset=utf-8";
   location = /s { try_files /s/$arg_wd/$arg_pn.html /s/$arg_wd/page.html =404; }
   location = /link {
+    absolute_redirect off;
     if ($arg_url = "gone") { return 404; }
+    if ($arg_url = "relative") { return 302 /landing; }
+    if ($arg_url = "script") { return 302 'javascript:alert(1)'; }
     if ($arg_url = "page") {
       return 200 "<html><script>window.location.replace(\"http://target.example/by-script\")</script></html>";
     }
@@ -190,7 +193,9 @@ TEST_F(CliSearchRunTest, ResolveFindsWhereTheEnginesLinksLead) {
                                                   {"scripted", LinkAddress("page")},
                                                   {"gone", LinkAddress("gone")},
                                                   {"direct", "http://direct.example/x"},
-                                                  {"moved again", LinkAddress("a")}}));
+                                                  {"moved again", LinkAddress("a")},
+                                                  {"relative", LinkAddress("relative")},
+                                                  {"script", LinkAddress("script")}}));
   const ProcessResult result = Run({"--engine", Engine(), "--resolve", "--format", "json", "kw"});
   EXPECT_EQ(result.status, 0) << result.err;
   const auto json_row = [](const std::string& title, const std::string& url,
@@ -203,9 +208,14 @@ TEST_F(CliSearchRunTest, ResolveFindsWhereTheEnginesLinksLead) {
                 json_row("scripted", LinkAddress("page"), "http://target.example/by-script") +
                 ",\n" + json_row("gone", LinkAddress("gone"), "") + ",\n" +
                 json_row("direct", "http://direct.example/x", "http://direct.example/x") + ",\n" +
-                json_row("moved again", LinkAddress("a"), "http://target.example/a") + "\n]\n");
+                json_row("moved again", LinkAddress("a"), "http://target.example/a") + ",\n" +
+                json_row("relative", LinkAddress("relative"), nginx_->Address("/landing")) + ",\n" +
+                json_row("script", LinkAddress("script"), "") + "\n]\n");
   EXPECT_EQ(result.err, "jichuan-search: no target for " + LinkAddress("gone") +
-                            ": the reply (404 Not Found) names no target\n");
+                            ": the reply (404 Not Found) names no target.\n"
+                            "jichuan-search: no target for " +
+                            LinkAddress("script") +
+                            ": the reply points to a javascript: address, not a web page.\n");
 }
 
 TEST_F(CliSearchRunTest, UserAgentLineCarriesTheGivenValue) {

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/engine_gate.h"
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {
@@ -40,7 +43,7 @@ TEST(LookUpTargetsTest, TargetsInOrderWithReasonsForTheMissing) {
   EXPECT_EQ(lookups[0].target, ByteText("http://target/a"));
   EXPECT_EQ(lookups[0].reason, "");
   EXPECT_EQ(lookups[1].target, ByteText());
-  EXPECT_EQ(lookups[1].reason, "the reply (200 OK) names no target");
+  EXPECT_EQ(lookups[1].reason, "the reply (200 OK) names no target.");
   EXPECT_EQ(lookups[2].target, ByteText("http://target/b"));
   EXPECT_EQ(lookups[3].target, ByteText());
   EXPECT_EQ(lookups[3].reason, "Connection Closed Gracefully.");
@@ -74,6 +77,141 @@ TEST(LookUpTargetsTest, AtMostSoManyAtOnceAndEachAskedOnce) {
 
 TEST(LookUpTargetsTest, NoLinksAsksNothing) {
   EXPECT_TRUE(LookUpTargets({}, [](const ByteText&) -> Reply { throw SocketFailure(1); }).empty());
+}
+
+const char kCaptcha[] = "https://wappass.baidu.com/static/captcha/tuxing.html?ak=1";
+
+std::vector<ByteText> NumberedLinks(int count) {
+  std::vector<ByteText> links;
+  for (int i = 0; i < count; ++i) links.emplace_back("http://e/link?url=" + std::to_string(i));
+  return links;
+}
+
+// The links an exchange was handed, in the order it was handed them.
+class AskedLinks {
+ public:
+  void Add(const ByteText& link) {
+    const std::lock_guard lock(mutex_);
+    asked_.push_back(link.Bytes());
+  }
+  std::vector<std::string> List() {
+    const std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> asked_;
+};
+
+struct EndingCase {
+  const char* name;
+  // How the exchange answers the second link.
+  std::function<Reply()> second_answer;
+  bool marked;
+  bool stopped;
+};
+
+TEST(LookUpTargetsTest, VerificationOrStoppedRunEndsTheHandingOut) {
+  const EndingCase cases[] = {
+      {"RedirectToVerification", [] { return Redirect(kCaptcha); }, true, false},
+      {"VerificationPage",
+       [] {
+         Reply page;
+         page.status = {200, ByteText("200 OK"), false};
+         page.body = ByteText("<html><head><title>百度安全验证</title></head></html>");
+         return page;
+       },
+       true, false},
+      {"RunStopped", []() -> Reply { throw RunStoppedFailure(); }, false, true},
+  };
+  const std::vector<ByteText> links = NumberedLinks(4);
+  for (const EndingCase& c : cases) {
+    AskedLinks asked;
+    const auto exchange = [&](const ByteText& link) {
+      asked.Add(link);
+      return link == links[1] ? c.second_answer() : Redirect("http://target/");
+    };
+    const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange, 1);
+    EXPECT_EQ(asked.List(), (std::vector<std::string>{links[0].Bytes(), links[1].Bytes()}))
+        << c.name;
+    EXPECT_EQ(lookups[0].target, ByteText("http://target/")) << c.name;
+    EXPECT_EQ(lookups[1].target, ByteText()) << c.name;
+    EXPECT_EQ(lookups[1].mark.has_value(), c.marked) << c.name;
+    EXPECT_EQ(lookups[1].stopped, c.stopped) << c.name;
+    EXPECT_EQ(lookups[1].reason, "") << c.name;
+    for (size_t i = 2; i < links.size(); ++i) {
+      EXPECT_FALSE(lookups[i].asked) << c.name << " " << i;
+      EXPECT_EQ(lookups[i].target, ByteText()) << c.name << " " << i;
+      EXPECT_EQ(lookups[i].reason, "") << c.name << " " << i;
+    }
+  }
+}
+
+// The first link's lookup is still under way when the second meets the
+// verification answer; its target is kept.
+TEST(LookUpTargetsTest, LookupsUnderWayWhenOneIsMarkedFinish) {
+  const std::vector<ByteText> links = NumberedLinks(2);
+  std::atomic<bool> marked_answered{false};
+  const auto exchange = [&](const ByteText& link) {
+    if (link == links[1]) {
+      marked_answered = true;
+      return Redirect(kCaptcha);
+    }
+    while (!marked_answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Redirect("http://target/first");
+  };
+  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange, 2);
+  EXPECT_EQ(lookups[0].target, ByteText("http://target/first"));
+  EXPECT_TRUE(lookups[1].mark.has_value());
+}
+
+std::vector<DetailedRow> RowsOf(const std::vector<std::string>& urls) {
+  std::vector<DetailedRow> rows(urls.size());
+  for (size_t i = 0; i < urls.size(); ++i) rows[i].url = ByteText(urls[i]);
+  return rows;
+}
+
+std::vector<std::string> TargetsOf(const std::vector<DetailedRow>& rows) {
+  std::vector<std::string> targets;
+  for (const DetailedRow& row : rows) targets.push_back(row.target.Bytes());
+  return targets;
+}
+
+TEST(FillTargetsTest, EngineLinksLookedUpOthersKeepTheirUrl) {
+  std::vector<DetailedRow> rows =
+      RowsOf({"http://e/link?url=a", "http://direct.example/x", "http://e/link?url=closed",
+              "http://e/link?url=marked", "http://e/link?url=a"});
+  std::atomic<int> asked_a{0};
+  const LinkLookupOutcome outcome =
+      FillTargets(rows, ByteText("http://e/s?wd="), [&](const ByteText& link) {
+        if (link.Bytes().ends_with("=closed")) throw ConnectionClosedFailure();
+        if (link.Bytes().ends_with("=marked")) return Redirect("/static/captcha/x.html");
+        ++asked_a;
+        return Redirect("/landing");
+      });
+  EXPECT_EQ(TargetsOf(rows),
+            (std::vector<std::string>{"http://e/landing", "http://direct.example/x", "", "",
+                                      "http://e/landing"}));
+  EXPECT_EQ(asked_a.load(), 1);
+  EXPECT_EQ(outcome.reasons,
+            (std::vector<std::string>{
+                "jichuan-search: no target for http://e/link?url=closed: Connection Closed "
+                "Gracefully."}));
+  EXPECT_EQ(outcome.mark,
+            (VerificationMark{"Location", ByteText("http://e/static/captcha/x.html")}));
+  EXPECT_FALSE(outcome.stopped);
+}
+
+TEST(FillTargetsTest, StoppedRunGivesNoReasons) {
+  std::vector<DetailedRow> rows = RowsOf({"http://e/link?url=a", "http://direct.example/x"});
+  const LinkLookupOutcome outcome =
+      FillTargets(rows, ByteText("http://e/s?wd="),
+                  [](const ByteText&) -> Reply { throw RunStoppedFailure(); });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_TRUE(outcome.reasons.empty());
+  EXPECT_EQ(outcome.mark, std::nullopt);
+  EXPECT_EQ(TargetsOf(rows), (std::vector<std::string>{"", "http://direct.example/x"}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "search/code_page.h"
+
 namespace jichuan {
 namespace {
 
@@ -94,6 +96,88 @@ TEST(LinkTargetTest, FromLocationMetaRefreshOrScript) {
     const std::optional<ByteText> expected =
         c.target ? std::optional(ByteText(*c.target)) : std::nullopt;
     EXPECT_EQ(target, expected) << c.name;
+  }
+}
+
+struct AnswerCase {
+  const char* name;
+  int32_t code;
+  const char* location;
+  std::string body;
+  std::string target;
+  std::string reason;
+  std::optional<VerificationMark> mark = std::nullopt;
+};
+
+const char kLink[] = "http://e.example/dir/link?url=abc";
+
+const std::string kUtf8VerificationPage =
+    "<html><head><title>百度安全验证</title></head><body>"
+    "<div class=\"vcode-body\">请完成下方验证后继续操作</div></body></html>";
+
+TEST(ReadLinkAnswerTest, TargetsAreAbsoluteWebAddressesOrNone) {
+  const char* const captcha = "https://wappass.baidu.com/static/captcha/tuxing.html?ak=1";
+  const AnswerCase cases[] = {
+      {"AbsoluteHttps", 302, "https://www.example.com/a", "", "https://www.example.com/a", ""},
+      {"RootRelative", 302, "/landing", "", "http://e.example/landing", ""},
+      {"PathRelative", 302, "landing?x=1", "", "http://e.example/dir/landing?x=1", ""},
+      {"UpOneSegment", 302, "../x", "", "http://e.example/x", ""},
+      {"OtherHostSameScheme", 302, "//other.host/x", "", "http://other.host/x", ""},
+      {"QueryOnly", 302, "?a", "", "http://e.example/dir/link?a", ""},
+      {"MetaRefreshRelative", 200, "",
+       "<meta http-equiv=\"refresh\" content=\"0;URL='/from-meta'\">", "http://e.example/from-meta",
+       ""},
+      {"ScriptRelative", 200, "", "<script>location.replace(\"next\")</script>",
+       "http://e.example/dir/next", ""},
+      {"JavaScript", 302, "javascript:alert(1)", "", "",
+       "the reply points to a javascript: address, not a web page."},
+      {"SchemeInCapitals", 302, "JavaScript:void(0)", "", "",
+       "the reply points to a JavaScript: address, not a web page."},
+      {"File", 302, "file:///etc/passwd", "", "",
+       "the reply points to a file: address, not a web page."},
+      {"Data", 200, "", "<meta http-equiv=refresh content=\"0;url=data:text/html,x\">", "",
+       "the reply points to a data: address, not a web page."},
+      {"About", 302, "about:blank", "", "",
+       "the reply points to an about: address, not a web page."},
+      {"WebSchemeWithoutHost", 302, "http:landing", "", "",
+       "the reply points to \"http:landing\", an address without a host."},
+      {"EmptyHost", 302, "https:///x", "", "",
+       "the reply points to \"https:///x\", an address without a host."},
+      {"TheLinkItself", 302, kLink, "", "", "the reply points back to the link itself."},
+      {"TheLinkItselfRelative", 302, "link?url=abc", "", "",
+       "the reply points back to the link itself."},
+      {"TheLinkWithAFragment", 302, "#top", "", "", "the reply points back to the link itself."},
+      {"NothingNamed", 200, "", "<html>no target</html>", "",
+       "the reply (200 OK) names no target."},
+      {"VerificationLocation", 302, captcha, "", "", "",
+       VerificationMark{"Location", ByteText(captcha)}},
+      // Marked only once it is made absolute against the engine's host.
+      {"VerificationLocationRelative", 302, "/static/captcha/x.html", "", "", "",
+       VerificationMark{"Location", ByteText("http://e.example/static/captcha/x.html")}},
+      {"VerificationPageUtf8", 200, "", kUtf8VerificationPage, "", "",
+       VerificationMark{"page title", ByteText(Utf8ToGbk("百度安全验证"))}},
+      {"VerificationPageGbk", 200, "", Utf8ToGbk(kUtf8VerificationPage), "", "",
+       VerificationMark{"page title", ByteText(Utf8ToGbk("百度安全验证"))}},
+      // The page is the answer even where it names somewhere to go.
+      {"VerificationPageWithScript", 200, "",
+       "<script src=\"https://wappass.baidu.com/static/machine/js/api/mkd.js\"></script>"
+       "<script>location.replace(\"http://x/\")</script>",
+       "", "", VerificationMark{"page marker", ByteText("wappass.baidu.com/static/machine/")}},
+      {"VerificationBodyOfAFailedReply", 404, "", kUtf8VerificationPage, "",
+       "the reply (404 Not Found) names no target."},
+  };
+  for (const AnswerCase& c : cases) {
+    Reply reply;
+    reply.status.code = c.code;
+    reply.status.reply_text = ByteText(c.code == 404   ? "404 Not Found"
+                                       : c.code == 200 ? "200 OK"
+                                                       : "302 Found");
+    reply.fields.location = ByteText(c.location);
+    reply.body = ByteText(c.body);
+    const LinkAnswer answer = ReadLinkAnswer(ByteText(kLink), reply);
+    EXPECT_EQ(answer.target, ByteText(c.target)) << c.name;
+    EXPECT_EQ(answer.reason, c.reason) << c.name;
+    EXPECT_EQ(answer.mark, c.mark) << c.name;
   }
 }
 
