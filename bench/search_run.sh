@@ -4,7 +4,9 @@
 #   1. --resolve of 20 redirect links, each answered after 0.5 s, finishes
 #      within 3.5 s (the links are asked four at a time);
 #   2. a run of 5 keywords with --delay 0 costs no more wall time than 5
-#      single searches of the same page.
+#      single searches of the same page;
+#   3. memory stays flat in the number of keywords: the peak resident size of
+#      a run of 5,000 keywords is at most 1.2 times that of a run of 50.
 # Prints the figures and PASS or FAIL per target; exits 1 when one fails.
 #
 # usage: bench/search_run.sh [JICHUAN_SEARCH_BINARY] [RUNS]
@@ -83,7 +85,8 @@ report() {  # name figure target verdict
 times=()
 for _ in $(seq "$runs"); do
   start=$(now)
-  rows=$("$binary" --engine "$engine" --resolve --timeout 10 links | grep -c 'http://target.example/')
+  rows=$("$binary" --engine "$engine" --resolve --delay 0 --timeout 10 links |
+    grep -c 'http://target.example/')
   times+=($(($(now) - start)))
   [[ $rows == 20 ]] || { echo "search_run: only $rows of 20 targets found" >&2; exit 1; }
 done
@@ -111,4 +114,20 @@ verdict=FAIL
 report "5 keywords --delay 0 / 5 single searches" "$ratio" "<= 1.00" $verdict
 echo "  (one run of 5: $(seconds "$list_time") s; 5 runs of 1: $(seconds "$single_time") s;" \
   "page $(basename "$page"), median of $runs)"
+
+# 3. Peak resident size (KiB, GNU time) of runs of many keywords.
+[[ -x /usr/bin/time ]] || { echo "search_run: GNU time (package time) is needed" >&2; exit 2; }
+peak_kib() {
+  seq -f 'kw%g' "$1" >"$work/many"
+  /usr/bin/time -f %M -o "$work/peak" \
+    "$binary" --engine "$engine" --keywords "$work/many" --delay 0 >/dev/null
+  cat "$work/peak"
+}
+few=$(peak_kib 50)
+many=$(peak_kib 5000)
+ratio=$(awk -v a="$many" -v b="$few" 'BEGIN { printf "%.2f", a / b }')
+verdict=FAIL
+awk -v r="$ratio" 'BEGIN { exit !(r <= 1.2) }' && verdict=PASS
+report "peak memory, 5,000 keywords / 50" "$ratio" "<= 1.20" $verdict
+echo "  (50 keywords: $few KiB; 5,000 keywords: $many KiB; page $(basename "$page"))"
 exit $failed

@@ -33,11 +33,14 @@ constexpr std::string_view kHelpTail =
     "JSON Lines (one object a line) are always UTF-8.\n"
     "After title and url come keyword (with --keywords), page and rank (with --pages) and target\n"
     "(with --resolve), as columns in TSV and CSV and as members of each JSON object.\n"
+    "Each page's rows are written as soon as the page is scanned (and its links looked up).\n"
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
     "A KEYWORD GBK cannot hold, or a --cacert, --save-page or --failed file that cannot be used,\n"
     "is refused before the first request, as wrong usage is.\n"
+    "Ctrl-C or SIGTERM stops the run: no new request, the output is closed, and a line on\n"
+    "standard error gives the command that goes on from there; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 a search failed, 2 wrong usage or refused input, 3 the engine asked "
-    "for verification.\n";
+    "for verification, 130 interrupted (Ctrl-C), 143 stopped (SIGTERM).\n";
 
 [[noreturn]] void Refuse(std::string_view what) { throw UsageFailure(std::string(what)); }
 

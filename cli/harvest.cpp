@@ -1,7 +1,5 @@
 #include "cli/harvest.h"
 
-#include <cmath>
-
 #include "fetch/web_client.h"
 #include "search/code_page.h"
 
@@ -31,27 +29,87 @@ class PageView : public SearchView {
   bool searched_ = false;
 };
 
-// Every request to the engine passes here, so the pause falls between any two.
-class PacedFetch {
- public:
-  PacedFetch(const FetchPageFunction& fetch, const PauseFunction& pause)
-      : fetch_(fetch), pause_(pause) {}
-
-  ByteText operator()(const ByteText& address) {
-    if (requests_ > 0 && pause_) pause_();
-    ++requests_;
-    return fetch_(address);
-  }
-
- private:
-  const FetchPageFunction& fetch_;
-  const PauseFunction& pause_;
-  int64_t requests_ = 0;
-};
-
 ByteText PageSuffix(int32_t page) {
   return ByteText("&pn=" + std::to_string(10 * (static_cast<int64_t>(page) - 1)));
 }
+
+// The pages of one keyword.
+class KeywordSearch {
+ public:
+  KeywordSearch(const HarvestPlan& plan, const FetchPageFunction& fetch, EngineGate& gate,
+                HarvestReport& report, HarvestOutcome& outcome)
+      : plan_(plan), fetch_(fetch), gate_(gate), report_(report), outcome_(outcome) {}
+
+  // Answers false when the run must stop.
+  bool Run(size_t index) {
+    const ByteText keyword(Utf8ToGbk(plan_.keywords_utf8[index]));
+    for (int32_t page = 1; page <= plan_.pages; ++page) {
+      PageView view(keyword);
+      try {
+        RunSearch(view, PageFetch(page), plan_.engine_prefix);
+      } catch (const RunStoppedFailure&) {
+        return Ended(HarvestEnd::kInterrupted);
+      } catch (const Failure& failure) {
+        if (!HandOn(view, index, page)) return false;
+        return Failed(index, failure);
+      }
+      if (!view.Searched() || view.Rows().empty()) return true;
+      if (!HandOn(view, index, page)) return false;
+    }
+    return true;
+  }
+
+ private:
+  FetchPageFunction PageFetch(int32_t page) {
+    return [this, page](const ByteText& address) {
+      gate_.Pass();
+      return fetch_(plan_.page_numbers ? address + PageSuffix(page) : address);
+    };
+  }
+
+  // Hands the page's rows on. Answers false when the run must stop: looking
+  // up their targets met a verification answer, or the gate was stopped.
+  bool HandOn(PageView& view, size_t index, int32_t page) {
+    if (view.Rows().empty()) return true;
+    std::vector<DetailedRow> rows;
+    rows.reserve(view.Rows().size());
+    const ByteText keyword(Utf8ToGbk(plan_.keywords_utf8[index]));
+    int32_t rank = 0;
+    for (auto& [title, url] : view.Rows()) {
+      rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}});
+    }
+    outcome_.rows += rows.size();
+    const ScannedPage scanned{index, plan_.keywords_utf8.size(), plan_.keywords_utf8[index], page,
+                              outcome_.rows};
+    if (report_.PageScanned(scanned, rows)) {
+      gate_.Stop();
+      return Ended(HarvestEnd::kBlocked);
+    }
+    return gate_.Stopped() ? Ended(HarvestEnd::kInterrupted) : true;
+  }
+
+  bool Failed(size_t index, const Failure& failure) {
+    const std::optional<VerificationMark> mark = VerificationMarkOf(failure);
+    report_.SearchFailed(plan_.keywords_utf8[index], failure, mark);
+    if (!mark) {
+      outcome_.end = HarvestEnd::kSomeFailed;
+      return true;
+    }
+    gate_.Stop();
+    return Ended(HarvestEnd::kBlocked);
+  }
+
+  bool Ended(HarvestEnd end) {
+    outcome_.end = end;
+    return false;
+  }
+
+  const HarvestPlan& plan_;
+  const FetchPageFunction& fetch_;
+  EngineGate& gate_;
+  HarvestReport& report_;
+  HarvestOutcome& outcome_;
+};
 
 }  // namespace
 
@@ -65,70 +123,13 @@ std::optional<VerificationMark> VerificationMarkOf(const Failure& failure) {
   return std::nullopt;
 }
 
-namespace {
-
-// The pages of one keyword. Answers false when the run must stop.
-class KeywordSearch {
- public:
-  KeywordSearch(const HarvestPlan& plan, PacedFetch& fetch, HarvestReport& report,
-                HarvestOutcome& outcome)
-      : plan_(plan), fetch_(fetch), report_(report), outcome_(outcome) {}
-
-  bool Run(size_t index) {
-    const std::string& keyword_utf8 = plan_.keywords_utf8[index];
-    const ByteText keyword(Utf8ToGbk(keyword_utf8));
-    for (int32_t page = 1; page <= plan_.pages; ++page) {
-      PageView view(keyword);
-      try {
-        RunSearch(view, PageFetch(page), plan_.engine_prefix);
-      } catch (const Failure& failure) {
-        Keep(view, keyword, page);
-        return Failed(keyword_utf8, failure);
-      }
-      if (!view.Searched() || view.Rows().empty()) return true;
-      Keep(view, keyword, page);
-      report_.PageDone(index + 1, plan_.keywords_utf8.size(), keyword_utf8, page,
-                       outcome_.rows.size());
-    }
-    return true;
-  }
-
- private:
-  FetchPageFunction PageFetch(int32_t page) {
-    if (!plan_.page_numbers) return std::ref(fetch_);
-    return [this, page](const ByteText& address) { return fetch_(address + PageSuffix(page)); };
-  }
-
-  void Keep(PageView& view, const ByteText& keyword, int32_t page) {
-    int32_t rank = 0;
-    for (auto& [title, url] : view.Rows()) {
-      outcome_.rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}});
-    }
-  }
-
-  bool Failed(const std::string& keyword_utf8, const Failure& failure) {
-    const std::optional<VerificationMark> mark = VerificationMarkOf(failure);
-    report_.SearchFailed(keyword_utf8, failure, mark);
-    outcome_.end = mark ? HarvestEnd::kBlocked : HarvestEnd::kSomeFailed;
-    return !mark;
-  }
-
-  const HarvestPlan& plan_;
-  PacedFetch& fetch_;
-  HarvestReport& report_;
-  HarvestOutcome& outcome_;
-};
-
-}  // namespace
-
-HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch,
-                       const PauseFunction& pause, HarvestReport& report) {
+HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch, EngineGate& gate,
+                       HarvestReport& report) {
   HarvestOutcome outcome;
-  PacedFetch paced(fetch, pause);
-  KeywordSearch search(plan, paced, report, outcome);
-  for (size_t index = 0; index < plan.keywords_utf8.size(); ++index) {
-    if (!search.Run(index)) break;
-  }
+  KeywordSearch search(plan, fetch, gate, report, outcome);
+  size_t index = 0;
+  while (index < plan.keywords_utf8.size() && search.Run(index)) ++index;
+  outcome.stopped_at = index;
   return outcome;
 }
 

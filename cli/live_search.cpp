@@ -1,16 +1,21 @@
 #include "cli/live_search.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
-#include <thread>
 
 #include "cli/command_line_failure.h"
 #include "cli/engine_gate.h"
+#include "cli/failed_keyword_file.h"
+#include "cli/harvest.h"
 #include "cli/keyword_list.h"
+#include "cli/link_resolver.h"
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
+#include "cli/resume_command.h"
 #include "cli/row_writer.h"
 #include "cli/run_checks.h"
+#include "cli/run_interruption.h"
 #include "fetch/request_head.h"
 #include "fetch/web_client.h"
 #include "search/code_page.h"
@@ -24,69 +29,124 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kMoment(1);
 constexpr std::string_view kClearLine = "\r\x1B[K";
 
-// Failures and progress of a run on standard error. With one KEYWORD a
-// failure shows exactly as the error box would; with a list, the keyword
-// goes before it.
-class StandardErrorReport : public HarvestReport {
+// Progress on standard error, one line redrawn in place, on a terminal only.
+class ProgressLine {
  public:
-  StandardErrorReport(std::ostream& err, bool name_keywords, bool terminal)
-      : err_(err), name_keywords_(name_keywords), terminal_(terminal) {}
+  ProgressLine(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
 
-  void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
-                    const std::optional<VerificationMark>& mark) override {
-    ClearProgress();
-    const std::string text = FailureText(failure);
-    if (name_keywords_ && !mark) {
-      WriteAndFlush(err_, "jichuan-search: " + Quoted(keyword_utf8) + ": " + text + "\n");
-    } else {
-      WriteAndFlush(err_, text + "\n");
-    }
-    if (!mark) return;
-    // With a list, the keyword it stopped at is where a later run can start.
-    const std::string stopped_at =
-        name_keywords_ ? " The run stopped at " + Quoted(keyword_utf8) + "." : "";
-    WriteAndFlush(err_, VerificationSentence(*mark) + stopped_at + "\n");
-  }
-
-  void PageDone(size_t index, size_t count, const std::string& keyword_utf8, int32_t page,
-                size_t rows_so_far) override {
-    Show("jichuan-search: keyword " + std::to_string(index) + "/" + std::to_string(count) + " " +
-         Quoted(keyword_utf8) + ", page " + std::to_string(page) + ", " +
-         std::to_string(rows_so_far) + " rows");
-  }
-
-  void LookingUpTargets(size_t rows) {
-    Show("jichuan-search: looking up the link targets of " + std::to_string(rows) + " rows");
-  }
-
-  void ClearProgress() {
-    if (shown_) WriteAndFlush(err_, kClearLine);
-    shown_ = false;
-  }
-
- private:
   void Show(const std::string& line) {
     if (!terminal_ || Clock::now() - start_ < kMoment) return;
     WriteAndFlush(err_, std::string(kClearLine) + line);
     shown_ = true;
   }
 
+  void Clear() {
+    if (shown_) WriteAndFlush(err_, kClearLine);
+    shown_ = false;
+  }
+
+ private:
   std::ostream& err_;
-  bool name_keywords_;
   bool terminal_;
   bool shown_ = false;
   Clock::time_point start_ = Clock::now();
 };
 
-// `whole_bound`: a link lookup must end within the timeout as a whole, where
-// the engine's page, which may be large, is bounded only while it is silent.
-WebClientSettings ClientSettings(const CliOptions& options, bool whole_bound) {
+// Where a live run's findings go: the rows to standard output page by page,
+// failures and progress to standard error, failed keywords to --failed.
+// With one KEYWORD a failure shows exactly as the error box would; with a
+// list, the keyword goes before it.
+class LiveRunReport : public HarvestReport {
+ public:
+  struct Outputs {
+    std::ostream& out;
+    std::ostream& err;
+    RowStreamWriter& writer;
+    FailedKeywordFile* failed;  // null without --failed
+  };
+
+  LiveRunReport(const Outputs& outputs, bool name_keywords, bool terminal, ExchangeFunction look_up,
+                ByteText engine_prefix)
+      : outputs_(outputs),
+        name_keywords_(name_keywords),
+        progress_(outputs.err, terminal),
+        look_up_(std::move(look_up)),
+        engine_prefix_(std::move(engine_prefix)) {}
+
+  void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
+                    const std::optional<VerificationMark>& mark) override {
+    progress_.Clear();
+    const std::string text = FailureText(failure);
+    if (name_keywords_ && !mark) {
+      Tell("jichuan-search: " + Quoted(keyword_utf8) + ": " + text);
+    } else {
+      Tell(text);
+    }
+    if (mark) return Blocked(keyword_utf8, *mark);
+    if (outputs_.failed) outputs_.failed->Add(keyword_utf8);
+  }
+
+  std::optional<VerificationMark> PageScanned(const ScannedPage& page,
+                                              std::vector<DetailedRow>& rows) override {
+    std::optional<VerificationMark> mark;
+    if (look_up_) mark = LookUpTargets(page, rows);
+    if (!WriteAndFlush(outputs_.out, outputs_.writer.Rows(rows))) ThrowCannotWrite();
+    if (mark) {
+      progress_.Clear();
+      Blocked(page.keyword_utf8, *mark);
+      return mark;
+    }
+    progress_.Show("jichuan-search: keyword " + std::to_string(page.index + 1) + "/" +
+                   std::to_string(page.count) + " " + Quoted(page.keyword_utf8) + ", page " +
+                   std::to_string(page.page) + ", " + std::to_string(page.rows_so_far) + " rows");
+    return std::nullopt;
+  }
+
+  // Clears the progress line for good, as the run ends.
+  void EndProgress() { progress_.Clear(); }
+
+  void Tell(const std::string& line) {
+    progress_.Clear();
+    WriteAndFlush(outputs_.err, line + "\n");
+  }
+
+  [[noreturn]] static void ThrowCannotWrite() {
+    throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
+  }
+
+ private:
+  std::optional<VerificationMark> LookUpTargets(const ScannedPage& page,
+                                                std::vector<DetailedRow>& rows) {
+    progress_.Show("jichuan-search: keyword " + std::to_string(page.index + 1) + "/" +
+                   std::to_string(page.count) + " " + Quoted(page.keyword_utf8) + ", page " +
+                   std::to_string(page.page) + ", looking up " + std::to_string(rows.size()) +
+                   " link targets");
+    const LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_);
+    for (const std::string& reason : lookups.reasons) Tell(reason);
+    return lookups.mark;
+  }
+
+  // With a list, the keyword it stopped at is where a later run can start.
+  void Blocked(const std::string& keyword_utf8, const VerificationMark& mark) {
+    const std::string stopped_at =
+        name_keywords_ ? " The run stopped at " + Quoted(keyword_utf8) + "." : "";
+    Tell(VerificationSentence(mark) + stopped_at);
+  }
+
+  Outputs outputs_;
+  bool name_keywords_;
+  ProgressLine progress_;
+  ExchangeFunction look_up_;
+  ByteText engine_prefix_;
+};
+
+WebClientSettings ClientSettings(const CliOptions& options) {
   WebClientSettings settings;
   if (options.timeout) {
     settings.bounds.connect = *options.timeout;
     settings.bounds.idle_read = *options.timeout;
-    if (whole_bound) settings.bounds.whole = *options.timeout;
   }
+  settings.bounds.whole = options.max_time;
   settings.user_agent = options.user_agent.value_or(std::string(DefaultUserAgent()));
   settings.extra_authority_file = options.cacert_path;
   return settings;
@@ -123,14 +183,10 @@ HarvestPlan Plan(const CliOptions& options, std::istream& in) {
   return plan;
 }
 
-PauseFunction Pause(std::chrono::milliseconds delay) {
-  if (delay.count() == 0) return nullptr;
-  auto random = std::make_shared<std::mt19937_64>(std::random_device()());
-  return [delay, random] { std::this_thread::sleep_for(JitteredDelay(delay, *random)); };
-}
-
 int ExitStatus(HarvestEnd end) {
   switch (end) {
+    case HarvestEnd::kInterrupted:
+      return RunInterruption::ExitStatus();
     case HarvestEnd::kBlocked:
       return 3;
     case HarvestEnd::kSomeFailed:
@@ -141,6 +197,19 @@ int ExitStatus(HarvestEnd end) {
   }
 }
 
+// Where an interrupted run stopped and the command that goes on from there.
+std::string ResumeLine(const CliOptions& options, std::span<const std::string_view> args,
+                       const HarvestPlan& plan, size_t stopped_at) {
+  const std::string& keyword = plan.keywords_utf8[stopped_at];
+  if (!options.keywords_path) {
+    return "jichuan-search: interrupted before " + Quoted(keyword) +
+           " was searched; to search it again: " + ResumeCommand(args, "");
+  }
+  return "jichuan-search: interrupted at keyword " + std::to_string(stopped_at + 1) + " of " +
+         std::to_string(plan.keywords_utf8.size()) + ", " + Quoted(keyword) +
+         "; to go on from there: " + ResumeCommand(args, keyword);
+}
+
 }  // namespace
 
 std::string VerificationSentence(const VerificationMark& mark) {
@@ -149,34 +218,44 @@ std::string VerificationSentence(const VerificationMark& mark) {
          "); wait a while, an hour or more, before searching again.";
 }
 
-int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
-                  bool err_is_terminal) {
+int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> args,
+                  std::istream& in, std::ostream& out, std::ostream& err, bool err_is_terminal) {
   CheckRunFiles(options);
   const HarvestPlan plan = Plan(options, in);
-  const auto client = std::make_shared<const WebClient>(ClientSettings(options, false));
+  std::optional<FailedKeywordFile> failed;
+  if (options.failed_path) failed.emplace(*options.failed_path);
+
+  RunInterruption interruption;
+  EngineGate gate(options.delay, std::random_device()(), &RunInterruption::Interrupted);
+  const auto client = std::make_shared<const WebClient>(ClientSettings(options));
   FetchPageFunction fetch = [client](const ByteText& address) {
     return client->FetchPage(address);
   };
   if (options.save_page_path) fetch = SavingPageTo(*options.save_page_path, std::move(fetch));
-
-  StandardErrorReport report(err, options.keywords_path.has_value(), err_is_terminal);
-  HarvestOutcome outcome = Harvest(plan, fetch, Pause(options.delay), report);
-  std::vector<std::string> unresolved;
+  ExchangeFunction look_up;
   if (options.resolve) {
-    report.LookingUpTargets(outcome.rows.size());
-    const WebClient link_client(ClientSettings(options, true));
-    unresolved =
-        FillTargets(outcome.rows, plan.engine_prefix, [&link_client](const ByteText& link) {
-          return link_client.Exchange(link);
-        }).reasons;
+    look_up = [client, &gate](const ByteText& link) {
+      gate.Pass();
+      return client->Exchange(link);
+    };
   }
-  report.ClearProgress();
-  for (const std::string& reason : unresolved) WriteAndFlush(err, reason + "\n");
 
   const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
                            options.resolve};
-  if (!WriteAndFlush(out, FormatRows(outcome.rows, columns, options.format, options.encoding))) {
-    throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
+  RowStreamWriter writer(columns, options.format, options.encoding);
+  if (!WriteAndFlush(out, writer.Opening())) LiveRunReport::ThrowCannotWrite();
+  LiveRunReport report({out, err, writer, failed ? &*failed : nullptr},
+                       options.keywords_path.has_value(), err_is_terminal, look_up,
+                       plan.engine_prefix);
+  const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
+  report.EndProgress();
+  if (!WriteAndFlush(out, writer.Closing())) LiveRunReport::ThrowCannotWrite();
+
+  for (size_t i = outcome.stopped_at; failed && i < plan.keywords_utf8.size(); ++i) {
+    failed->Add(plan.keywords_utf8[i]);
+  }
+  if (outcome.end == HarvestEnd::kInterrupted) {
+    report.Tell(ResumeLine(options, args, plan, outcome.stopped_at));
   }
   return ExitStatus(outcome.end);
 }

@@ -1,37 +1,46 @@
 // The live searches of jichuan-search: one keyword or a list of them, one
-// result page or several, with each row's target looked up on request.
+// result page or several, with each row's target looked up on request; rows
+// are written as each page comes, and an interrupted run says how to go on.
 #pragma once
 
 #include <istream>
-#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "cli/cli_options.h"
-#include "cli/harvest.h"
-#include "cli/link_resolver.h"
+#include "search/verification_marks.h"
 
 namespace jichuan {
 
 // The sentence that follows a verification answer: the engine asked for
 // verification, the mark seen, and a word to wait.
-//   "jichuan-search: the engine asked for verification (Location: https://w...);
-//    wait a while, an hour or more, before searching again."
+//   "jichuan-search: the engine asked for verification instead of answering
+//    (Location: https://w...); wait a while, an hour or more, before searching
+//    again."
 std::string VerificationSentence(const VerificationMark& mark);
 
-// Runs the searches `options` ask for (options.page_path unset) and writes
-// the rows to `out` in the chosen format, with the columns of the options
-// given: keyword with --keywords, page and rank with --pages, target with
-// --resolve. Failures go to `err`: a failed keyword is reported and the run
-// goes on; a verification answer shows the failure's text, then
-// VerificationSentence, and ends the run. Rows had before a failure are
-// written. Progress goes to `err` only when `err_is_terminal`.
+// Runs the searches `options` (read from `args`) ask for (options.page_path
+// unset) and writes each page's rows to `out` in the chosen format as soon
+// as the page is scanned (and its targets looked up, with --resolve), with
+// the columns of the options given: keyword with --keywords, page and rank
+// with --pages, target with --resolve. Every request to the engine passes one
+// gate that keeps --delay between any two starts. Failures go to `err`: a
+// failed keyword is reported and the run goes on; a verification answer, to
+// a page or to a link's lookup, shows the failure's text, then
+// VerificationSentence, and ends the run before any further request. With
+// --failed, the keywords that failed or were not reached are written there.
+// SIGINT or SIGTERM stops the run: nothing more is asked, the output is
+// closed (a JSON array ends), and one line on `err` gives the command that
+// goes on from the keyword under way. Progress goes to `err` only when
+// `err_is_terminal`.
 // Returns 0 when every search was done, 1 when one failed, 3 when the engine
-// asked for verification. Throws UsageFailure for a blank KEYWORD,
+// asked for verification, 130 or 143 when interrupted. Throws UsageFailure for
+// a blank KEYWORD, RefusedInputFailure for keywords or files it cannot use,
 // CommandLineFailure when the keyword file cannot be read or the rows cannot
 // be written.
-int RunLiveSearch(const CliOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
-                  bool err_is_terminal);
+int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> args,
+                  std::istream& in, std::ostream& out, std::ostream& err, bool err_is_terminal);
 
 }  // namespace jichuan

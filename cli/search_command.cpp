@@ -45,7 +45,7 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
   if (options.version) return WriteAndFlush(out, "jichuan-search " JICHUAN_VERSION "\n") ? 0 : 1;
   if (!options.page_path) {
     if (before_live_search) before_live_search(options);
-    return RunLiveSearch(options, in, out, err, err_is_terminal);
+    return RunLiveSearch(options, args, in, out, err, err_is_terminal);
   }
   std::vector<ResultRow> rows = ReadSavedPageRows(*options.page_path, in);
   if (WriteAndFlush(out, FormatRows(rows, options.format, options.encoding))) return 0;

@@ -1,5 +1,7 @@
 jichuan_test(cli_options_test SOURCES cli_options_test.cpp LIBS jichuan_cli)
 jichuan_test(engine_gate_test SOURCES engine_gate_test.cpp LIBS jichuan_cli)
+jichuan_test(resume_command_test SOURCES resume_command_test.cpp LIBS jichuan_cli)
+jichuan_test(run_interruption_test SOURCES run_interruption_test.cpp LIBS jichuan_cli)
 jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)
 jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli)
 jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli)
@@ -58,3 +60,12 @@ jichuan_test(cli_refusals_test SOURCES cli_refusals_test.cpp
 add_dependencies(cli_refusals_test jichuan-search)
 target_compile_definitions(cli_refusals_test PRIVATE
   JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+# Long runs through the built program: interrupts by signal, the pace of the
+# requests in nginx's log, the whole-request bound.
+if(NOT WIN32)
+  jichuan_test(cli_long_run_test SOURCES cli_long_run_test.cpp
+               LIBS jichuan_program_run jichuan_nginx_server jichuan_scripted_server)
+  add_dependencies(cli_long_run_test jichuan-search)
+  target_compile_definitions(cli_long_run_test PRIVATE
+    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+endif()

@@ -49,7 +49,7 @@ TEST(CliReferenceTest, RefusesAHelpTextItCannotRead) {
 TEST(CliReferenceTest, JichuanSearchsOptionsAreAllKnownToItsParser) {
   const CliReference reference = JichuanSearchReference();
   ASSERT_EQ(reference.options.size(), CliOptionTable().size());
-  ASSERT_EQ(reference.exit_statuses.size(), 4u);
+  ASSERT_EQ(reference.exit_statuses.size(), 6u);
   EXPECT_FALSE(reference.synopses.empty());
   EXPECT_FALSE(reference.description.empty());
   for (const ReferenceOption& option : reference.options) {

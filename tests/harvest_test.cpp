@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,47 +50,56 @@ struct Reported {
   bool blocked;
 };
 
+// Keeps what the run hands on; can stop the gate or answer a verification
+// mark after a given number of pages, as a link lookup or the user would.
 class RecordingReport : public HarvestReport {
  public:
   void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
                     const std::optional<VerificationMark>& mark) override {
     failures.push_back({keyword_utf8, failure.Message().Bytes(), mark.has_value()});
   }
-  void PageDone(size_t index, size_t count, const std::string& keyword_utf8, int32_t page,
-                size_t rows_so_far) override {
-    pages.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + keyword_utf8 +
-                    " p" + std::to_string(page) + " " + std::to_string(rows_so_far));
+  std::optional<VerificationMark> PageScanned(const ScannedPage& page,
+                                              std::vector<DetailedRow>& page_rows) override {
+    pages.push_back(std::to_string(page.index + 1) + "/" + std::to_string(page.count) + " " +
+                    page.keyword_utf8 + " p" + std::to_string(page.page) + " " +
+                    std::to_string(page.rows_so_far));
+    for (const DetailedRow& row : page_rows) {
+      rows.push_back(row.keyword.Bytes() + " p" + std::to_string(row.page) + " r" +
+                     std::to_string(row.rank) + " " + row.url.Bytes());
+    }
+    if (pages.size() == stop_gate_after && gate) gate->Stop();
+    if (pages.size() == block_after) return VerificationMark{"Location", ByteText("x")};
+    return std::nullopt;
   }
 
   std::vector<Reported> failures;
   std::vector<std::string> pages;
+  std::vector<std::string> rows;
+  EngineGate* gate = nullptr;
+  size_t stop_gate_after = 0;
+  size_t block_after = 0;
 };
 
-std::string Describe(const DetailedRow& row) {
-  return row.keyword.Bytes() + " p" + std::to_string(row.page) + " r" + std::to_string(row.rank) +
-         " " + row.url.Bytes();
-}
-
-std::vector<std::string> Described(const HarvestOutcome& outcome) {
-  std::vector<std::string> rows;
-  for (const DetailedRow& row : outcome.rows) rows.push_back(Describe(row));
-  return rows;
+HarvestOutcome RunPlan(const HarvestPlan& plan, FakeEngine& engine, RecordingReport& report) {
+  EngineGate gate(std::chrono::milliseconds(0), 1);
+  report.gate = &gate;
+  return Harvest(plan, engine.Fetch(), gate, report);
 }
 
 TEST(HarvestTest, PagesAskedByNumberUntilOneHasNoRows) {
   FakeEngine engine;
   engine.rows = {{"http://engine/s?wd=kw&pn=0", 2}, {"http://engine/s?wd=kw&pn=10", 1}};
   RecordingReport report;
-  const HarvestOutcome outcome =
-      Harvest({{"kw"}, 5, true, kPrefix}, engine.Fetch(), nullptr, report);
+  const HarvestOutcome outcome = RunPlan({{"kw"}, 5, true, kPrefix}, engine, report);
   EXPECT_EQ(engine.asked,
             (std::vector<std::string>{"http://engine/s?wd=kw&pn=0", "http://engine/s?wd=kw&pn=10",
                                       "http://engine/s?wd=kw&pn=20"}));
-  EXPECT_EQ(Described(outcome),
-            (std::vector<std::string>{"kw p1 r1 http://engine/s?wd=kw&pn=0#1",
-                                      "kw p1 r2 http://engine/s?wd=kw&pn=0#2",
-                                      "kw p2 r1 http://engine/s?wd=kw&pn=10#1"}));
+  EXPECT_EQ(report.rows, (std::vector<std::string>{"kw p1 r1 http://engine/s?wd=kw&pn=0#1",
+                                                   "kw p1 r2 http://engine/s?wd=kw&pn=0#2",
+                                                   "kw p2 r1 http://engine/s?wd=kw&pn=10#1"}));
   EXPECT_EQ(outcome.end, HarvestEnd::kAllDone);
+  EXPECT_EQ(outcome.stopped_at, 1u);
+  EXPECT_EQ(outcome.rows, 3u);
   EXPECT_EQ(report.pages, (std::vector<std::string>{"1/1 kw p1 2", "1/1 kw p2 3"}));
 }
 
@@ -97,33 +107,19 @@ TEST(HarvestTest, WithoutPageNumbersTheAddressIsTheWindows) {
   FakeEngine engine;
   engine.rows = {{"http://engine/s?wd=%28a%20b%29", 1}};
   RecordingReport report;
-  const HarvestOutcome outcome =
-      Harvest({{" (a b) ", "\t"}, 1, false, kPrefix}, engine.Fetch(), nullptr, report);
+  const HarvestOutcome outcome = RunPlan({{" (a b) ", "\t"}, 1, false, kPrefix}, engine, report);
   // The blank keyword asks nothing.
   EXPECT_EQ(engine.asked, (std::vector<std::string>{"http://engine/s?wd=%28a%20b%29"}));
-  ASSERT_EQ(outcome.rows.size(), 1u);
-  EXPECT_EQ(outcome.rows[0].keyword, ByteText(" (a b) "));
+  EXPECT_EQ(report.rows,
+            (std::vector<std::string>{" (a b)  p1 r1 http://engine/s?wd=%28a%20b%29#1"}));
   EXPECT_EQ(outcome.end, HarvestEnd::kAllDone);
 }
 
 TEST(HarvestTest, KeywordsGoOutInGbk) {
   FakeEngine engine;
   RecordingReport report;
-  Harvest({{"霁川"}, 1, false, kPrefix}, engine.Fetch(), nullptr, report);
+  RunPlan({{"霁川"}, 1, false, kPrefix}, engine, report);
   EXPECT_EQ(engine.asked, (std::vector<std::string>{"http://engine/s?wd=" + Utf8ToGbk("霁川")}));
-}
-
-TEST(HarvestTest, PauseFallsBetweenAnyTwoRequests) {
-  FakeEngine engine;
-  engine.rows = {{"http://engine/s?wd=a&pn=0", 1}, {"http://engine/s?wd=b&pn=0", 1}};
-  RecordingReport report;
-  std::vector<size_t> pauses_at;
-  Harvest(
-      {{"a", "b"}, 3, true, kPrefix}, engine.Fetch(),
-      [&] { pauses_at.push_back(engine.asked.size()); }, report);
-  // a p1, a p2 (empty, ends a), b p1, b p2 (empty): a pause before each but the first.
-  EXPECT_EQ(engine.asked.size(), 4u);
-  EXPECT_EQ(pauses_at, (std::vector<size_t>{1, 2, 3}));
 }
 
 TEST(HarvestTest, FailedKeywordIsReportedAndTheRunGoesOn) {
@@ -135,21 +131,21 @@ TEST(HarvestTest, FailedKeywordIsReportedAndTheRunGoesOn) {
     throw ReplyFailure(404, ByteText("404 Not Found"));
   };
   RecordingReport report;
-  const HarvestOutcome outcome =
-      Harvest({{"a", "b", "c"}, 2, true, kPrefix}, engine.Fetch(), nullptr, report);
+  const HarvestOutcome outcome = RunPlan({{"a", "b", "c"}, 2, true, kPrefix}, engine, report);
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_EQ(report.failures[0].keyword, "b");
   EXPECT_EQ(report.failures[0].message, "404 Not Found");
   EXPECT_FALSE(report.failures[0].blocked);
   // b's first page stays; c is still searched.
-  EXPECT_EQ(Described(outcome),
+  EXPECT_EQ(report.rows,
             (std::vector<std::string>{
                 "a p1 r1 http://engine/s?wd=a&pn=0#1", "b p1 r1 http://engine/s?wd=b&pn=0#1",
                 "b p1 r2 http://engine/s?wd=b&pn=0#2", "c p1 r1 http://engine/s?wd=c&pn=0#1"}));
   EXPECT_EQ(outcome.end, HarvestEnd::kSomeFailed);
+  EXPECT_EQ(outcome.stopped_at, 3u);
 }
 
-TEST(HarvestTest, VerificationAnswerStopsTheRun) {
+TEST(HarvestTest, VerificationAnswerStopsTheRunAndTheGate) {
   FakeEngine engine;
   engine.rows = {{"http://engine/s?wd=a", 1}};
   engine.failures["http://engine/s?wd=c"] = [] { throw SocketFailure(10061); };
@@ -159,15 +155,72 @@ TEST(HarvestTest, VerificationAnswerStopsTheRun) {
                                       *FindVerificationRedirect(location));
   };
   RecordingReport report;
+  EngineGate gate(std::chrono::milliseconds(0), 1);
   const HarvestOutcome outcome =
-      Harvest({{"a", "b", "c"}, 1, false, kPrefix}, engine.Fetch(), nullptr, report);
+      Harvest({{"a", "b", "c"}, 1, false, kPrefix}, engine.Fetch(), gate, report);
   EXPECT_EQ(engine.asked.size(), 2u);
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_EQ(report.failures[0].keyword, "b");
   EXPECT_TRUE(report.failures[0].blocked);
-  EXPECT_EQ(outcome.rows.size(), 1u);
+  EXPECT_EQ(report.rows.size(), 1u);
   EXPECT_EQ(outcome.end, HarvestEnd::kBlocked);
+  EXPECT_EQ(outcome.stopped_at, 1u);
+  EXPECT_TRUE(gate.Stopped());
 }
+
+// A verification answer met while looking up a page's targets ends the run
+// at that keyword, after its rows were handed on.
+TEST(HarvestTest, VerificationMetByThePagesLookupsStopsTheRun) {
+  FakeEngine engine;
+  engine.rows = {{"http://engine/s?wd=a&pn=0", 1},
+                 {"http://engine/s?wd=a&pn=10", 1},
+                 {"http://engine/s?wd=b&pn=0", 1}};
+  RecordingReport report;
+  report.block_after = 2;
+  const HarvestOutcome outcome = RunPlan({{"a", "b"}, 3, true, kPrefix}, engine, report);
+  EXPECT_EQ(engine.asked.size(), 2u);
+  EXPECT_EQ(report.rows.size(), 2u);
+  EXPECT_EQ(outcome.end, HarvestEnd::kBlocked);
+  EXPECT_EQ(outcome.stopped_at, 0u);
+}
+
+struct InterruptCase {
+  std::string name;
+  size_t stop_after_pages;
+  size_t asked;
+  size_t stopped_at;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class HarvestInterruptTest : public testing::TestWithParam<InterruptCase> {};
+
+// The gate stopped from outside: no further request, the pages had are
+// handed on, and the run names the keyword it did not finish.
+TEST_P(HarvestInterruptTest, StoppedGateEndsTheRunWhereItStands) {
+  FakeEngine engine;
+  engine.rows = {{"http://engine/s?wd=a&pn=0", 1},
+                 {"http://engine/s?wd=b&pn=0", 1},
+                 {"http://engine/s?wd=b&pn=10", 1}};
+  RecordingReport report;
+  report.stop_gate_after = GetParam().stop_after_pages;
+  const HarvestOutcome outcome = RunPlan({{"a", "b", "c"}, 2, true, kPrefix}, engine, report);
+  EXPECT_EQ(engine.asked.size(), GetParam().asked);
+  EXPECT_EQ(report.rows.size(), GetParam().stop_after_pages);
+  EXPECT_TRUE(report.failures.empty());
+  EXPECT_EQ(outcome.end, HarvestEnd::kInterrupted);
+  EXPECT_EQ(outcome.stopped_at, GetParam().stopped_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, HarvestInterruptTest,
+                         testing::Values(
+                             // a's page 1 handed on; its page 2 is never asked.
+                             InterruptCase{"AfterTheFirstPage", 1, 1, 0},
+                             // b's page 2 handed on; b is counted unfinished, c never asked.
+                             InterruptCase{"AfterTheLastPageOfAKeyword", 3, 4, 1}),
+                         [](const testing::TestParamInfo<InterruptCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(HarvestTest, VerificationMarkOfTellsTheBlockingKinds) {
   const VerificationMark mark{"page title", ByteText("x")};

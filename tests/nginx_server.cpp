@@ -52,7 +52,10 @@ std::string Config(const std::filesystem::path& dir, const std::filesystem::path
          << "error_log " << d << "/error.log warn;\n"
          << "events { worker_connections 64; }\n"
          << "http {\n"
-         << "  access_log off;\n"
+         << "  log_format request_starts '$msec $request_time $request_uri';\n"
+         << "  access_log "
+         << (options.log_requests ? d + "/requests.log request_starts" : std::string("off"))
+         << ";\n"
          << "  default_type application/octet-stream;\n"
          << "  client_body_temp_path " << d << "/client_body;\n"
          << "  proxy_temp_path " << d << "/proxy;\n"
@@ -166,6 +169,15 @@ NginxServer::~NginxServer() {
 
 std::string NginxServer::Address(const std::string& rest) const {
   return (options_.tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + rest;
+}
+
+std::vector<LoggedRequest> NginxServer::RequestLog() const {
+  std::vector<LoggedRequest> requests;
+  std::ifstream log(dir_ / "requests.log");
+  double end = 0, took = 0;
+  std::string target;
+  while (log >> end >> took >> target) requests.push_back({end - took, target});
+  return requests;
 }
 
 void NginxServer::WriteFile(const std::string& relative_path, const std::string& bytes) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace jichuan::test_support {
 
@@ -19,6 +20,14 @@ struct NginxOptions {
   // The port speaks TLS ("listen ... ssl"); the directives name the
   // certificate and key (ssl_certificate, ssl_certificate_key).
   bool tls = false;
+  // Each request is logged, for RequestLog(), once answered.
+  bool log_requests = false;
+};
+
+// One request as the server logged it.
+struct LoggedRequest {
+  double start_seconds = 0;  // since the epoch, to the millisecond
+  std::string target;        // "/s?wd=a"
 };
 
 class NginxServer {
@@ -41,6 +50,9 @@ class NginxServer {
   const std::filesystem::path& Root() const { return root_; }
   // "http://127.0.0.1:PORT" (https with TLS) followed by `rest`.
   std::string Address(const std::string& rest) const;
+  // The requests answered so far, in the order they ended (with
+  // NginxOptions::log_requests; empty otherwise).
+  std::vector<LoggedRequest> RequestLog() const;
   // Writes a file under Root(), making folders as needed.
   void WriteFile(const std::string& relative_path, const std::string& bytes) const;
 

@@ -1,0 +1,79 @@
+#include "cli/run_interruption.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace jichuan {
+namespace {
+
+// Lock-free, so the handlers may touch it.
+std::atomic<int> noted_status{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+#ifdef _WIN32
+BOOL WINAPI OnConsoleControl(DWORD event) { return RunInterruption::OnConsoleControl(event); }
+#else
+struct sigaction previous_int;
+struct sigaction previous_term;
+
+void OnSignal(int signal) { RunInterruption::Note(signal == SIGINT ? 130 : 143); }
+#endif
+
+}  // namespace
+
+RunInterruption::RunInterruption() {
+  noted_status = 0;
+#ifdef _WIN32
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+#else
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // A read or write under way goes on rather than failing with EINTR.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &previous_int);
+  sigaction(SIGTERM, &action, &previous_term);
+#endif
+}
+
+RunInterruption::~RunInterruption() {
+#ifdef _WIN32
+  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+#else
+  sigaction(SIGINT, &previous_int, nullptr);
+  sigaction(SIGTERM, &previous_term, nullptr);
+#endif
+}
+
+bool RunInterruption::Interrupted() { return noted_status.load() != 0; }
+
+int RunInterruption::ExitStatus() { return noted_status.load(); }
+
+void RunInterruption::Note(int exit_status) {
+  int none = 0;
+  if (noted_status.compare_exchange_strong(none, exit_status)) return;
+  if (exit_status == 130) _exit(130);
+}
+
+#ifdef _WIN32
+bool RunInterruption::OnConsoleControl(unsigned long event) {
+  if (event == CTRL_C_EVENT) {
+    Note(130);
+    return true;
+  }
+  if (event == CTRL_BREAK_EVENT) {
+    Note(143);
+    return true;
+  }
+  return false;
+}
+#endif
+
+}  // namespace jichuan

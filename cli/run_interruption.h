@@ -1,0 +1,39 @@
+// The user's interruption of a jichuan-search run: Ctrl-C or a request to
+// end (SIGINT and SIGTERM; on Windows, Ctrl-C and Ctrl-Break through the
+// console control handler). The first one asks the run to stop cleanly; a
+// second Ctrl-C ends the process at once.
+#pragma once
+
+namespace jichuan {
+
+// While one exists, the first interruption is only noted, for the run to
+// read; a second SIGINT (Ctrl-C) ends the process at once with status 130,
+// without writing anything more. The handlers that were there before come
+// back when it is destroyed. One at a time.
+class RunInterruption {
+ public:
+  RunInterruption();
+  ~RunInterruption();
+  RunInterruption(const RunInterruption&) = delete;
+  RunInterruption& operator=(const RunInterruption&) = delete;
+
+  // Whether the run was interrupted; safe to ask from any thread at any time.
+  static bool Interrupted();
+  // The exit status an interrupted run ends with: 130 for SIGINT and Ctrl-C,
+  // 143 for SIGTERM and Ctrl-Break; 0 when not interrupted.
+  static int ExitStatus();
+
+  // What the handlers do with one interruption of the given status (130 or
+  // 143): note the first; end the process at a second 130. Public so that
+  // tests can drive it without the system's signals.
+  static void Note(int exit_status);
+
+#ifdef _WIN32
+  // The console control handler: Ctrl-C is noted as 130, Ctrl-Break as 143,
+  // and both answer true (handled, the process goes on); other events answer
+  // false, leaving them to the system.
+  static bool OnConsoleControl(unsigned long event);
+#endif
+};
+
+}  // namespace jichuan

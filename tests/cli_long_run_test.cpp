@@ -1,0 +1,336 @@
+// jichuan-search's long runs as a user meets them, through the built program:
+// rows written as pages come, an interrupt that keeps them and says how to go
+// on, one pace for every request to the engine, no request after the engine
+// asked for verification, and a bound on a whole request.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/nginx_server.h"
+#include "tests/program_run.h"
+#include "tests/scripted_server.h"
+
+extern char** environ;
+
+namespace jichuan {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using test_support::LoggedRequest;
+using test_support::NginxOptions;
+using test_support::NginxServer;
+using test_support::ProcessResult;
+using test_support::ReadWholeFile;
+using test_support::RunIn;
+using test_support::ScriptedReply;
+using test_support::ScriptedServer;
+using Clock = std::chrono::steady_clock;
+
+// Every keyword has a page of two results; /link answers as the engine's
+// redirect links do, or with the verification address.
+constexpr char kSite[] = R"(
+  default_type "text/html; charset=utf-8";
+  location = /s {
+    return 200 '<h3 class="t"><a href="http://r.example/$arg_wd/1">$arg_wd one</a></h3>
+<h3 class="t"><a href="http://r.example/$arg_wd/2">$arg_wd two</a></h3>';
+  }
+  location = /links {
+    return 200 '<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=a">a</a></h3>
+<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=blocked">b</a></h3>
+<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=c">c</a></h3>';
+  }
+  location = /link {
+    if ($arg_url = "blocked") { return 302 "https://wappass.baidu.com/static/captcha/tuxing.html"; }
+    return 302 http://target.example/$arg_url;
+  }
+)";
+
+// The program started in the background, its standard streams in files, so
+// that a test can signal it mid-run.
+class RunningProgram {
+ public:
+  RunningProgram(const fs::path& dir, const std::vector<std::string>& args) : dir_(dir) {
+    std::vector<std::string> words = {JICHUAN_SEARCH_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, (dir / "program.out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, (dir / "program.err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~RunningProgram() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool Started() const { return pid_ > 0; }
+  std::string Out() const { return ReadWholeFile(dir_ / "program.out"); }
+  std::string Err() const { return ReadWholeFile(dir_ / "program.err"); }
+  void Signal(int signal) const { kill(pid_, signal); }
+
+  // Waits until standard output holds `text`; false after `limit`.
+  bool WaitForOutput(const std::string& text, milliseconds limit) const {
+    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+      if (Out().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+  }
+
+  // The exit status, 128 + the signal for a program a signal ended, or -1
+  // when it is still running after `limit`.
+  int Wait(milliseconds limit) {
+    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string NumberedKeyword(int n) { return (n < 10 ? "kw0" : "kw") + std::to_string(n); }
+
+class CliLongRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("cli_long_" + std::to_string(getpid()) + "_" + info->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void StartNginx() {
+    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+    nginx_ = std::make_unique<NginxServer>(kSite, NginxOptions{.log_requests = true});
+  }
+
+  // A keyword file of kw01 to kwNN.
+  std::string KeywordFile(int count) {
+    std::string keywords;
+    for (int n = 1; n <= count; ++n) keywords += NumberedKeyword(n) + "\n";
+    std::ofstream(dir_ / "keywords.txt", std::ios::binary) << keywords;
+    return (dir_ / "keywords.txt").string();
+  }
+
+  // What python3's json module makes of `text`: the number of objects of a
+  // JSON array, or -1 when it is not one.
+  int JsonArrayLength(const std::string& text) {
+    std::ofstream(dir_ / "check.json", std::ios::binary) << text;
+    const ProcessResult parsed =
+        RunIn(dir_, "/usr/bin/python3",
+              {"-c", "import json,sys; print(len(json.load(open(sys.argv[1]))))",
+               (dir_ / "check.json").string()});
+    return parsed.status == 0 ? std::stoi(parsed.out) : -1;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+struct InterruptCase {
+  std::string name;
+  int signal;
+  int status;
+};
+
+class CliInterruptTest : public CliLongRunTest,
+                         public ::testing::WithParamInterface<InterruptCase> {};
+
+// Interrupted after a few keywords: the finished pages are all there in a
+// valid JSON array, the line on standard error gives the command that goes on,
+// --failed holds the rest, and that command finishes the list exactly.
+TEST_P(CliInterruptTest, KeepsTheFinishedPagesAndSaysHowToGoOn) {
+  StartNginx();
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 checks the JSON";
+  const std::vector<std::string> args = {"--engine",   nginx_->Address("/s?wd="),
+                                         "--keywords", KeywordFile(12),
+                                         "--delay",    "0.3",
+                                         "--format",   "json",
+                                         "--failed",   (dir_ / "failed.txt").string()};
+  RunningProgram program(dir_, args);
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.WaitForOutput("kw03 two", milliseconds(20'000))) << program.Err();
+  program.Signal(GetParam().signal);
+  ASSERT_EQ(program.Wait(milliseconds(20'000)), GetParam().status) << program.Err();
+
+  const std::string out = program.Out();
+  const int rows = JsonArrayLength(out);
+  ASSERT_GE(rows, 6) << out;
+  ASSERT_EQ(rows % 2, 0) << out;
+  const int stopped_at = rows / 2 + 1;  // the first keyword without its rows
+  ASSERT_LE(stopped_at, 12);
+  const std::string keyword = NumberedKeyword(stopped_at);
+  const std::string expected_line = "jichuan-search: interrupted at keyword " +
+                                    std::to_string(stopped_at) + " of 12, \"" + keyword +
+                                    "\"; to go on from there: jichuan-search";
+  const std::vector<std::string> err = Lines(program.Err());
+  ASSERT_EQ(err.size(), 1u) << program.Err() << "\nout: " << program.Out();
+  EXPECT_TRUE(err[0].starts_with(expected_line)) << err[0];
+  EXPECT_TRUE(err[0].ends_with(" --start-at " + keyword)) << err[0];
+
+  std::string rest;
+  for (int n = stopped_at; n <= 12; ++n) rest += NumberedKeyword(n) + "\n";
+  EXPECT_EQ(ReadWholeFile(dir_ / "failed.txt"), rest);
+
+  // The command as shown, through the shell, searches the rest, none twice.
+  const std::string command = err[0].substr(err[0].find("jichuan-search --"));
+  const ProcessResult resumed =
+      RunIn(dir_, "/bin/sh",
+            {"-c", std::string(JICHUAN_SEARCH_BINARY) +
+                       command.substr(std::string("jichuan-search").size())});
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(JsonArrayLength(resumed.out), 2 * (12 - stopped_at + 1)) << resumed.out;
+  EXPECT_NE(resumed.out.find("\"" + keyword + " one\""), std::string::npos);
+  EXPECT_EQ(resumed.out.find("\"" + NumberedKeyword(stopped_at - 1) + " one\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
+                         ::testing::Values(InterruptCase{"Interrupt", SIGINT, 130},
+                                           InterruptCase{"Terminate", SIGTERM, 143}),
+                         [](const auto& info) { return info.param.name; });
+
+// A request under way is let finish after the first Ctrl-C; a second one
+// ends the program at once.
+TEST_F(CliLongRunTest, SecondInterruptEndsAtOnce) {
+  ScriptedReply silent;
+  silent.close_after = false;
+  ScriptedServer server({silent});
+  RunningProgram program(dir_, {"--engine", server.Address("/s?wd="), "--timeout", "60", "kw"});
+  ASSERT_TRUE(program.Started());
+  for (const auto end = Clock::now() + milliseconds(10'000);
+       server.ConnectionCount() == 0 && Clock::now() < end;) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_EQ(server.ConnectionCount(), 1);
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(milliseconds(300)), -1) << "ended at the first interrupt";
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(milliseconds(5'000)), 130);
+  EXPECT_EQ(program.Out(), "");
+}
+
+// The starts of `requests` in time order, each a pause (less a quarter for
+// the jitter) after the one before. The server sees a start when it reads
+// the request, which a loaded machine may delay a little for one and not the next.
+void ExpectPaced(std::vector<LoggedRequest> requests, double pause_seconds) {
+  std::sort(requests.begin(), requests.end(),
+            [](const auto& a, const auto& b) { return a.start_seconds < b.start_seconds; });
+  for (size_t i = 1; i < requests.size(); ++i) {
+    EXPECT_GE(requests[i].start_seconds - requests[i - 1].start_seconds,
+              0.75 * pause_seconds - 0.05)
+        << requests[i - 1].target << " then " << requests[i].target;
+  }
+}
+
+// Result pages and link lookups alike start a pause apart, as the engine's
+// log shows.
+TEST_F(CliLongRunTest, EveryRequestToTheEngineKeepsThePause) {
+  StartNginx();
+  const ProcessResult pages = RunIn(dir_, JICHUAN_SEARCH_BINARY,
+                                    {"--engine", nginx_->Address("/s?wd="), "--keywords",
+                                     KeywordFile(3), "--pages", "2", "--delay", "0.4"});
+  ASSERT_EQ(pages.status, 0) << pages.err;
+  const std::vector<LoggedRequest> page_requests = nginx_->RequestLog();
+  ASSERT_EQ(page_requests.size(), 6u);
+  ExpectPaced(page_requests, 0.4);
+
+  const ProcessResult links =
+      RunIn(dir_, JICHUAN_SEARCH_BINARY,
+            {"--engine", nginx_->Address("/links?wd="), "--resolve", "--delay", "0.4", "kw"});
+  EXPECT_EQ(links.status, 3) << links.err;
+  const std::vector<LoggedRequest> all = nginx_->RequestLog();
+  const std::vector<LoggedRequest> link_requests(all.begin() + 6, all.end());
+  // The page, then a and the blocked link at least, in whatever order they passed.
+  ASSERT_GE(link_requests.size(), 3u);
+  ExpectPaced(link_requests, 0.4);
+}
+
+// A lookup answered with the verification address ends the run: that address
+// is no target, no request follows, and --failed keeps the keyword and the
+// ones never reached.
+TEST_F(CliLongRunTest, VerificationAnswerToALookupStopsEverything) {
+  StartNginx();
+  std::ofstream(dir_ / "keywords.txt") << "first\nsecond\n";
+  const ProcessResult result = RunIn(
+      dir_, JICHUAN_SEARCH_BINARY,
+      {"--engine", nginx_->Address("/links?wd="), "--keywords", (dir_ / "keywords.txt").string(),
+       "--resolve", "--delay", "0.2", "--failed", (dir_ / "failed.txt").string()});
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_EQ(result.out.find("wappass"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("jichuan-search: the engine asked for verification instead of "
+                            "answering (Location: https://wappass.baidu.com/static/captcha/"
+                            "tuxing.html); wait a while, an hour or more, before searching "
+                            "again. The run stopped at \"first\".\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadWholeFile(dir_ / "failed.txt"), "first\nsecond\n");
+
+  const std::vector<LoggedRequest> requests = nginx_->RequestLog();
+  const auto blocked = std::ranges::find(requests, "/link?url=blocked", &LoggedRequest::target);
+  ASSERT_NE(blocked, requests.end());
+  for (const LoggedRequest& request : requests) {
+    EXPECT_NE(request.target, "/links?wd=second");
+    EXPECT_LE(request.start_seconds, blocked->start_seconds + 0.1) << request.target;
+  }
+}
+
+// A server that trickles its reply a byte every half second never ends a
+// read's idle bound; --max-time ends the whole request, a page's or a
+// lookup's.
+TEST_F(CliLongRunTest, MaxTimeBoundsAWholeRequest) {
+  ScriptedReply trickle;
+  trickle.pieces = {"HTTP/1.1 200 OK\r\n"};
+  for (int i = 0; i < 40; ++i) trickle.pieces.push_back("X-Slow: " + std::to_string(i) + "\r\n");
+  trickle.pause = milliseconds(500);
+  ScriptedServer server({trickle, trickle});
+  const Clock::time_point start = Clock::now();
+  const ProcessResult result =
+      RunIn(dir_, JICHUAN_SEARCH_BINARY,
+            {"--engine", server.Address("/s?wd="), "--timeout", "5", "--max-time", "1.5", "kw"});
+  EXPECT_LT(Clock::now() - start, milliseconds(10'000));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Socket Error # 10060\r\nConnection timed out.\n");
+}
+
+}  // namespace
+}  // namespace jichuan
