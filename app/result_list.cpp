@@ -53,8 +53,8 @@ bool ResultList::viewportEvent(QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = indexAt(help->pos());
   if (index.isValid() && IsCutOff(index)) {
-    QToolTip::showText(help->globalPos(), model_.data(index).toString(), viewport(),
-                       visualRect(index));
+    QToolTip::showText(help->globalPos(), model_.data(index, Qt::ToolTipRole).toString(),
+                       viewport(), visualRect(index));
   } else {
     QToolTip::hideText();
   }

@@ -32,8 +32,9 @@ class ResultList : public QTableView {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  // A tool tip over a cell whose text is cut off shows the whole text; over
-  // any other place none shows.
+  // A tool tip over a cell whose shown text is cut off shows the cell's whole
+  // text as it stands, a title with its line breaks; over any other place
+  // none shows.
   bool viewportEvent(QEvent* event) override;
 
  private:

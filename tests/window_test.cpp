@@ -8,6 +8,8 @@
 #include <QToolTip>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "app/gbk_qstring.h"
 #include "desktop/maker_contact.h"
+#include "desktop/row_display.h"
 #include "search/code_page.h"
 #include "search/failure.h"
 #include "tests/app_test_support.h"
@@ -104,6 +107,12 @@ QString Cell(const TForm1& form, int row, int column) {
 }
 
 QByteArray Gbk(const char* utf8) { return QByteArray(jichuan::Utf8ToGbk(utf8).c_str()); }
+
+// A saved real result page, as the search engine sent it; empty when missing.
+ByteText SavedPage(const char* name) {
+  std::ifstream file(std::string(JICHUAN_SERP_FIXTURES) + "/" + name, std::ios::binary);
+  return ByteText(std::string(std::istreambuf_iterator<char>(file), {}));
+}
 
 }  // namespace
 
@@ -346,6 +355,13 @@ class WindowTest : public QObject {
     QTest::newRow("whole title") << QByteArray("Short") << QByteArray("http://t") << 0 << QString();
     QTest::newRow("cut-off URL") << QByteArray("t") << long_url << 1 << QString(long_url);
     QTest::newRow("whole URL") << QByteArray("t") << QByteArray("http://t") << 1 << QString();
+    // Measured as the one line it shows, the tip keeps the title's own breaks.
+    const QByteArray broken_long_title = "\n        " + long_title + "\n        ";
+    QTest::newRow("cut-off title beginning with a line break")
+        << broken_long_title << QByteArray("http://t") << 0
+        << QString::fromStdString(jichuan::GbkToUtf8(broken_long_title.toStdString()));
+    QTest::newRow("whole title beginning with a line break")
+        << QByteArray("\n  Short\n  ") << QByteArray("http://t") << 0 << QString();
   }
   void CutOffCellsShowTheirWholeTextOnHover() {
     QFETCH(QByteArray, title);
@@ -378,6 +394,42 @@ class WindowTest : public QObject {
     QCOMPARE(Cell(*form_, 1, 1), QStringLiteral("https://two.example/2"));
     QCOMPARE(Cell(*form_, 2, 0), QStringLiteral("no link"));
     QCOMPARE(form_->ledKeyword->text(), QStringLiteral("  西昌 a+b "));
+  }
+
+  // Rows 0, 3 and 5 of the 2018 page have titles that begin with a line break.
+  void TitlesOfTheRealPageShowOnOneLine() {
+    fetch_.page = SavedPage("baidu-2018-http-ip.html");
+    if (fetch_.page.Length() == 0) QSKIP("no saved 2018 result page");
+    OpenerRecorder opener;
+    ShowWithRows();
+    form_->ledKeyword->setText(QStringLiteral("ip"));
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    jichuan::ResultList& list = *form_->lvResult;
+    QCOMPARE(list.Rows().rowCount(), 10);
+    // Narrow enough that every title is cut off and shows its tip.
+    list.horizontalHeader()->resizeSection(0, 40);
+    for (int row : {0, 3, 5}) {
+      const ByteText& title = list.Rows().Row(row).title;
+      QVERIFY2(title.View().starts_with('\n'), qPrintable(QString::number(row)));
+      QCOMPARE(Cell(*form_, row, 0), jichuan::ToDisplayText(jichuan::OneLineTitle(title)));
+      QVERIFY(!Cell(*form_, row, 0).contains(QLatin1Char('\n')));
+      QVERIFY(Cell(*form_, row, 0).contains(QStringLiteral("IP")));
+
+      QToolTip::hideText();
+      QTRY_VERIFY(!QToolTip::isVisible());
+      const QPoint place = list.visualRect(list.Rows().index(row, 0)).center();
+      QHelpEvent hover(QEvent::ToolTip, place, list.viewport()->mapToGlobal(place));
+      QApplication::sendEvent(list.viewport(), &hover);
+      QVERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), jichuan::ToDisplayText(title));
+
+      list.selectRow(row);
+      QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, RowCentre(row));
+      jichuan::test_support::RunHandlers();
+      QCOMPARE(ToQByteArray(opener.Opened().back()), ToQByteArray(list.Rows().Row(row).url));
+    }
+    QCOMPARE(opener.Opened().size(), size_t{3});
   }
 
   void BlankKeywordChangesNothing() {
