@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -99,6 +100,54 @@ jichuan::test_support::ScriptedReply SlowReply(std::chrono::milliseconds pause) 
                std::to_string(body.size()) + "\r\n\r\n",
            body},
           pause};
+}
+
+// A reply with the page at once.
+jichuan::test_support::ScriptedReply QuickReply() {
+  return SlowReply(std::chrono::milliseconds(0));
+}
+
+// Input as the user makes it: through the window system's queue, which a
+// waiting search holds back, not straight into a widget as QTest sends it.
+// `step` is "type TEXT", "key NAME" (Tab, Backtab, Space) or "click OBJECT".
+void MakeInput(QWidget& form, const QString& step) {
+  using Delivery = QWindowSystemInterface::AsynchronousDelivery;
+  QWindow* window = form.windowHandle();
+  const QString what = step.section(QLatin1Char(' '), 0, 0);
+  const QString rest = step.section(QLatin1Char(' '), 1);
+  const auto stroke = [window](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QWindowSystemInterface::handleKeyEvent<Delivery>(window, QEvent::KeyPress, key, modifiers,
+                                                     text);
+    QWindowSystemInterface::handleKeyEvent<Delivery>(window, QEvent::KeyRelease, key, modifiers,
+                                                     text);
+  };
+  if (what == "type") {
+    for (QChar letter : rest) stroke(Qt::Key_A + (letter.unicode() - 'a'), {}, letter);
+  } else if (step == "key Tab") {
+    stroke(Qt::Key_Tab, {}, QStringLiteral("\t"));
+  } else if (step == "key Backtab") {
+    stroke(Qt::Key_Backtab, Qt::ShiftModifier, QString());
+  } else if (step == "key Space") {
+    stroke(Qt::Key_Space, {}, QStringLiteral(" "));
+  } else if (what == "click") {
+    auto* target = form.findChild<QWidget*>(rest);
+    QVERIFY2(target != nullptr, qPrintable(step));
+    const QPoint local = target->mapTo(&form, target->rect().center());
+    const QPoint global = form.mapToGlobal(local);
+    QWindowSystemInterface::handleMouseEvent<Delivery>(window, local, global, Qt::LeftButton,
+                                                       Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Delivery>(window, local, global, Qt::NoButton,
+                                                       Qt::LeftButton, QEvent::MouseButtonRelease);
+  } else {
+    QFAIL(qPrintable(step));
+  }
+}
+
+// The keyword of the search that connection `index` of `server` carried.
+QString SearchedKeyword(const jichuan::test_support::ScriptedServer& server, int index) {
+  const std::string request = server.Received(index);
+  const size_t start = request.find("wd=") + 3;
+  return QString::fromStdString(request.substr(start, request.find(' ', start) - start));
 }
 
 QString Cell(const TForm1& form, int row, int column) {
@@ -546,6 +595,55 @@ class WindowTest : public QObject {
     QTRY_COMPARE(slow.fetches.load(), 3);
     QCOMPARE(slow.most_at_once.load(), 1);
     QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
+  }
+
+  void InputDuringASlowSearchIsHandledAfterItInOrder_data() {
+    QTest::addColumn<QStringList>("input");     // made while the first search, "ip", waits
+    QTest::addColumn<QStringList>("searched");  // what the searches after it asked for
+    QTest::addColumn<QString>("box");           // the keyword box's text at the end
+    // The first search was started by a click, so the fetch button has the focus.
+    QTest::newRow("typed, then pressed")
+        << QStringList{"click ledKeyword", "type z", "click Button1"} << QStringList{"ipz"}
+        << "ipz";
+    QTest::newRow("pressed, then typed")
+        << QStringList{"click Button1", "click ledKeyword", "type z"} << QStringList{"ip"} << "ipz";
+    QTest::newRow("typed, pressed, typed, pressed")
+        << QStringList{"click ledKeyword", "type z", "click Button1",
+                       "click ledKeyword", "type z", "click Button1"}
+        << QStringList{"ipz", "ipzz"} << "ipzz";
+    // Tabbing into the box selects its text, so the typing replaces it.
+    QTest::newRow("pressed by a key, then typed over")
+        << QStringList{"key Space", "key Backtab", "type z"} << QStringList{"ip"} << "z";
+    QTest::newRow("typed only") << QStringList{"click ledKeyword", "type zz"} << QStringList{}
+                                << "ipzz";
+  }
+  void InputDuringASlowSearchIsHandledAfterItInOrder() {
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, searched);
+    QFETCH(QString, box);
+    using jichuan::test_support::ScriptedServer;
+    std::vector<jichuan::test_support::ScriptedReply> replies = {
+        SlowReply(std::chrono::milliseconds(600))};
+    for (qsizetype i = 0; i < searched.size(); ++i) replies.push_back(QuickReply());
+    ScriptedServer server(replies);
+    ErrorBoxRecorder boxes;
+    form_ = std::make_unique<TForm1>(ByteText(server.Address("/s?wd=")), nullptr);
+    ShowWithRows();
+    form_->ledKeyword->setText(QStringLiteral("ip"));
+    QTimer::singleShot(150, form_.get(), [&] {
+      QCOMPARE(server.ConnectionCount(), 1);  // the first search waits
+      for (const QString& step : input) MakeInput(*form_, step);
+    });
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    QTRY_COMPARE(form_->ledKeyword->text(), box);
+    QTRY_COMPARE(server.ConnectionCount(), 1 + int(searched.size()));
+    QTRY_COMPARE(form_->lvResult->Rows().rowCount(), 3);
+    QStringList seen;
+    for (int i = 1; i < server.ConnectionCount(); ++i) seen << SearchedKeyword(server, i);
+    QCOMPARE(seen, searched);
+    QCOMPARE(SearchedKeyword(server, 0), QStringLiteral("ip"));
+    QVERIFY(boxes.Boxes().empty());
   }
 
   void DoubleClickOpensTheSelectedRow_data() {
