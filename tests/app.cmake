@@ -19,6 +19,16 @@ endfunction()
 
 jichuan_app_test(application_title_test application_title_test.cpp)
 jichuan_app_test(error_display_test error_display_test.cpp)
+# The toolkit's own texts, once per desktop language.
+jichuan_app_test(error_box_language_test error_box_language_test.cpp)
+set_tests_properties(error_box_language_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=zh_CN.UTF-8;LC_ALL=zh_CN.UTF-8")
+foreach(language zh_TW C)
+  add_test(NAME error_box_language_test_${language} COMMAND error_box_language_test)
+  set_tests_properties(error_box_language_test_${language} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8"
+    TIMEOUT 120)
+endforeach()
 jichuan_app_test(url_opener_test url_opener_test.cpp)
 jichuan_app_test(labeled_edit_test labeled_edit_test.cpp)
 jichuan_app_test(result_model_test result_model_test.cpp)
