@@ -308,6 +308,40 @@ class WindowTest : public QObject {
     }
   }
 
+  void FirstMoveKeyInTheListSelects_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("clicked");  // the row clicked before tabbing away and back; -1: none
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("selected");  // -1: none
+    const int down = Qt::Key_Down;
+    QTest::newRow("first Down: row 0") << 5 << -1 << QList<int>{down} << 0;
+    QTest::newRow("second Down: row 1") << 5 << -1 << QList<int>{down, down} << 1;
+    QTest::newRow("first Home: row 0") << 5 << -1 << QList<int>{int(Qt::Key_Home)} << 0;
+    QTest::newRow("first End: the last row") << 5 << -1 << QList<int>{int(Qt::Key_End)} << 4;
+    QTest::newRow("Down after a clicked row: the next row") << 5 << 2 << QList<int>{down} << 3;
+    QTest::newRow("Home after a clicked row: row 0")
+        << 5 << 3 << QList<int>{int(Qt::Key_Home)} << 0;
+    QTest::newRow("End after a clicked row: the last row")
+        << 5 << 1 << QList<int>{int(Qt::Key_End)} << 4;
+    QTest::newRow("Down in an empty list: nothing") << 0 << -1 << QList<int>{down} << -1;
+  }
+  void FirstMoveKeyInTheListSelects() {
+    QFETCH(int, rows);
+    QFETCH(int, clicked);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, selected);
+    ShowWithRows(std::vector<std::pair<QByteArray, QByteArray>>(size_t(rows), {"t", "http://t"}));
+    if (clicked >= 0) {
+      QTest::mouseClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(clicked));
+    }
+    form_->Button1->setFocus();
+    QTest::keyClick(form_->Button1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->lvResult));
+    for (int key : keys) QTest::keyClick(form_->lvResult, Qt::Key(key));
+    const std::optional<int> row = form_->lvResult->SelectedRow();
+    QCOMPARE(row.value_or(-1), selected);
+  }
+
   void KeysPressTheFetchButtonOnlyWhenItHasTheFocus_data() {
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("key");
