@@ -4,10 +4,12 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/error_display.h"
 #include "app/gbk_qstring.h"
 #include "app/painting_wait.h"
 #include "app/url_opener.h"
 #include "app/window_fonts.h"
+#include "desktop/failure_guard.h"
 #include "desktop/form_layout.h"
 #include "desktop/maker_contact.h"
 
@@ -122,32 +124,29 @@ void TForm1::BuildBottomPanel() {
 }
 
 void TForm1::ConnectHandlers() {
-  // Each handler runs as an event of its own, right after the click that
-  // asked for it. A failure escaping a handler then unwinds only through the
-  // event dispatch, which shows it, and never through the controls' own mouse
-  // and key handling, which is not built to be unwound.
-  constexpr auto kOwnEvent = Qt::QueuedConnection;
-  connect(
-      Button1, &QPushButton::clicked, this,
-      [this] { RunHandler([this] { Button1Click(Button1); }); }, kOwnEvent);
-  connect(
-      lvResult, &jichuan::ResultList::doubleClickedAnywhere, this,
-      [this] { RunHandler([this] { lvResultDblClick(lvResult); }); }, kOwnEvent);
-  connect(
-      Label2, &jichuan::LinkLabel::clicked, this,
-      [this] { RunHandler([this] { Label2Click(Label2); }); }, kOwnEvent);
+  // Each handler runs at once, inside the handling of the input that asked
+  // for it. Input that a search's wait held back is then handled after the
+  // search, in the order it was made: a press searches for the box's text as
+  // the typing before it left it, and typing after it waits for its search.
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { Button1Click(Button1); }); });
+  connect(lvResult, &jichuan::ResultList::doubleClickedAnywhere, this,
+          [this] { RunHandler([this] { lvResultDblClick(lvResult); }); });
+  connect(Label2, &jichuan::LinkLabel::clicked, this,
+          [this] { RunHandler([this] { Label2Click(Label2); }); });
 }
 
-void TForm1::RunHandler(std::function<void()> handler) {
-  // The wait for a page runs the events already queued, among them handlers
-  // asked for just before the search began. Handlers run one at a time, so
-  // these wait their turn; a second search would otherwise share Http with the
-  // first.
+void TForm1::RunHandler(const std::function<void()>& handler) {
+  // Only a press that is no user input (a timer's, an accessibility tool's)
+  // can come during a wait. It waits its turn: a second search would otherwise
+  // share Http with the first.
   if (waiting_for_page_) {
-    held_handlers_.push_back(std::move(handler));
+    held_handlers_.push_back(handler);
     return;
   }
-  handler();
+  // A failure is shown here, so it never unwinds through the controls' own
+  // mouse and key handling, which is not built to be unwound.
+  jichuan::RunHandlerGuarded(handler, jichuan::ShowErrorText);
 }
 
 void TForm1::ReleaseHeldHandlers() {

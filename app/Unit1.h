@@ -40,7 +40,9 @@ class TForm1 : public QWidget, private jichuan::SearchView {
 
   // One search from the keyword box into the result list. Catches nothing.
   // While the page is fetched the window repaints and shows the wait cursor
-  // but takes no input; a handler asked for meanwhile runs after the search.
+  // but takes no input: input made meanwhile is handled after the search, in
+  // the order it was made, and a handler asked for otherwise (by a timer)
+  // runs after it.
   void Button1Click(QObject* Sender);
   // Opens the selected row's URL when it is a web address.
   void lvResultDblClick(QObject* Sender);
@@ -57,8 +59,9 @@ class TForm1 : public QWidget, private jichuan::SearchView {
   void BuildResultList();
   void BuildBottomPanel();
   void ConnectHandlers();
-  // Runs `handler` now, or, while a search waits for its page, once it is over.
-  void RunHandler(std::function<void()> handler);
+  // Runs `handler` now under the event-handler guard, or, while a search waits
+  // for its page, once it is over.
+  void RunHandler(const std::function<void()>& handler);
   jichuan::ByteText FetchWhileWindowPaints(const jichuan::ByteText& address);
   void ReleaseHeldHandlers();
 

@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 
 #include "app/error_display.h"
 #include "desktop/failure_guard.h"
@@ -10,6 +12,11 @@ namespace jichuan {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setWindowIcon(QIcon(QStringLiteral(":/jichuan/MAINICON.png")));  // error boxes carry it too
   setDesktopFileName(QStringLiteral("jichuan"));  // ties the windows to jichuan.desktop
+  // Without Qt's translations for the language the texts stay English.
+  if (toolkit_texts_.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(&toolkit_texts_);
+  }
 }
 
 Application::~Application() { forms_.clear(); }

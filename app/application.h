@@ -1,8 +1,11 @@
-// The application object: runs the event loop, owns the forms, and sends every
-// failure that escapes an event handler to the error display.
+// The application object: runs the event loop, owns the forms, sends every
+// failure that escapes an event handler to the error display, and has the
+// toolkit's own texts (an error box's button among them) speak the desktop's
+// language where Qt's translations hold it: "确定" under zh_CN, "OK" under C.
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -34,6 +37,7 @@ class Application : public QApplication {
   void Run();
 
  private:
+  QTranslator toolkit_texts_;
   std::vector<std::unique_ptr<QWidget>> forms_;
 };
 

@@ -42,6 +42,21 @@ void ResultList::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) FollowFont();
 }
 
+void ResultList::focusInEvent(QFocusEvent* event) {
+  const bool had_current = currentIndex().isValid();
+  // The table makes its first row current here, and a move goes on from it.
+  QTableView::focusInEvent(event);
+  if (!had_current && currentIndex().isValid()) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+}
+
+QModelIndex ResultList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if (action != MoveHome && action != MoveEnd) return QTableView::moveCursor(action, modifiers);
+  if (model_.rowCount() == 0) return QModelIndex();
+  return model_.index(action == MoveHome ? 0 : model_.rowCount() - 1, ResultModel::kTitleColumn);
+}
+
 void ResultList::FollowFont() {
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   // The header does not follow the list's font of itself; it kept the window's.
@@ -53,8 +68,8 @@ bool ResultList::viewportEvent(QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = indexAt(help->pos());
   if (index.isValid() && IsCutOff(index)) {
-    QToolTip::showText(help->globalPos(), model_.data(index).toString(), viewport(),
-                       visualRect(index));
+    QToolTip::showText(help->globalPos(), model_.data(index, Qt::ToolTipRole).toString(),
+                       viewport(), visualRect(index));
   } else {
     QToolTip::hideText();
   }

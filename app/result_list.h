@@ -32,8 +32,15 @@ class ResultList : public QTableView {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  // A tool tip over a cell whose text is cut off shows the whole text; over
-  // any other place none shows.
+  // Taking the focus makes no row current, so that the first Down, like the
+  // first Home, lands on the first row.
+  void focusInEvent(QFocusEvent* event) override;
+  // Home and End go to the first and the last row, as in a list, never along
+  // a row. With no row current yet, any other move lands on the first row.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // A tool tip over a cell whose shown text is cut off shows the cell's whole
+  // text as it stands, a title with its line breaks; over any other place
+  // none shows.
   bool viewportEvent(QEvent* event) override;
 
  private:

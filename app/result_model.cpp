@@ -4,6 +4,7 @@
 
 #include "app/gbk_qstring.h"
 #include "desktop/form_layout.h"
+#include "desktop/row_display.h"
 
 namespace jichuan {
 
@@ -35,9 +36,17 @@ int ResultModel::rowCount(const QModelIndex& parent) const {
 int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+  if (!index.isValid()) return QVariant();
   const ResultRow& row = Row(index.row());
-  return ToDisplayText(index.column() == kTitleColumn ? row.title : row.url);
+  const ByteText& text = index.column() == kTitleColumn ? row.title : row.url;
+  switch (role) {
+    case Qt::DisplayRole:
+      return ToDisplayText(index.column() == kTitleColumn ? OneLineTitle(text) : text);
+    case Qt::ToolTipRole:
+      return ToDisplayText(text);
+    default:
+      return QVariant();
+  }
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {

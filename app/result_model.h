@@ -1,5 +1,7 @@
 // The rows of the result list, held as GBK byte text and converted only when
-// a row is drawn, so that a list of 100,000 rows stays cheap.
+// a row is drawn, so that a list of 100,000 rows stays cheap. A title shows on
+// one line (OneLineTitle, desktop/row_display.h); its tool tip text is the
+// title as it stands, line breaks included. The row keeps its own bytes.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -25,6 +27,9 @@ class ResultModel : public QAbstractTableModel, public ResultRows {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  // DisplayRole: the cell as the list shows it, a title on one line.
+  // ToolTipRole: the cell's whole text as it stands.
+  //   title "\n百度\n" -> display " 百度 ", tool tip "\n百度\n"
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;

@@ -2,7 +2,7 @@
 if(NOT TARGET jichuan_app)
   return()
 endif()
-find_package(Qt6 REQUIRED COMPONENTS Test)
+find_package(Qt6 REQUIRED COMPONENTS Test Gui)
 
 # jichuan_app_test(NAME SOURCES...): one Qt Test program registered with CTest.
 function(jichuan_app_test name)
@@ -19,12 +19,23 @@ endfunction()
 
 jichuan_app_test(application_title_test application_title_test.cpp)
 jichuan_app_test(error_display_test error_display_test.cpp)
+# The toolkit's own texts, once per desktop language.
+jichuan_app_test(error_box_language_test error_box_language_test.cpp)
+set_tests_properties(error_box_language_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=zh_CN.UTF-8;LC_ALL=zh_CN.UTF-8")
+foreach(language zh_TW C)
+  add_test(NAME error_box_language_test_${language} COMMAND error_box_language_test)
+  set_tests_properties(error_box_language_test_${language} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8"
+    TIMEOUT 120)
+endforeach()
 jichuan_app_test(url_opener_test url_opener_test.cpp)
 jichuan_app_test(labeled_edit_test labeled_edit_test.cpp)
 jichuan_app_test(result_model_test result_model_test.cpp)
 jichuan_app_test(window_test window_test.cpp)
-# A slow page comes from the scripted loopback server of the fetch tests.
-target_link_libraries(window_test PRIVATE jichuan_scripted_server)
+# A slow page comes from the scripted loopback server of the fetch tests; input
+# made during the wait goes through the window system's queue (Qt's QPA).
+target_link_libraries(window_test PRIVATE jichuan_scripted_server Qt6::GuiPrivate)
 # Starts the built program, so it is rebuilt first.
 jichuan_app_test(jichuan_program_test jichuan_program_test.cpp)
 add_dependencies(jichuan_program_test jichuan)

@@ -25,8 +25,8 @@ inline QByteArray ToQByteArray(const ByteText& text) {
   return QByteArray(text.View().data(), text.Length());
 }
 
-// Lets the handlers that the last input asked for run: each runs as an event
-// of its own, as in the program.
+// Runs what the last input left queued, such as a handler held back while a
+// search waited, which runs as an event of its own once the search is over.
 inline void RunHandlers() { QCoreApplication::sendPostedEvents(); }
 
 struct ShownBox {

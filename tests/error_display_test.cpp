@@ -22,7 +22,7 @@ const QByteArray kTitle = "error_display_test";
 template <class Thrown>
 QPushButton* ThrowingButton(QWidget& window, Thrown thrown) {
   auto* button = new QPushButton(QStringLiteral("go"), &window);
-  // Queued, as the window connects its handlers.
+  // Queued, so the failure escapes an event of its own to the application's guard.
   QObject::connect(
       button, &QPushButton::clicked, button, [thrown] { throw thrown; }, Qt::QueuedConnection);
   return button;

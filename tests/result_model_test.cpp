@@ -56,6 +56,33 @@ class ResultModelTest : public QObject {
     QCOMPARE(Cell(model, 0, 1), shown);
     QCOMPARE(model.Row(0).url, jichuan::test_support::Bytes(gbk));  // the bytes themselves stay
   }
+
+  // A title shows on one line, its tool tip whole; the row keeps its bytes.
+  // The URL is never reshaped.
+  void TitlesShowOnOneLine_data() {
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("begins with a line break, as on the 2018 page")
+        << QByteArray("\n        IP\n        ") << QStringLiteral("         IP         ");
+    QTest::newRow("CR LF inside") << QByteArray("a\r\nb") << QStringLiteral("a b");
+    QTest::newRow("tab") << QByteArray("a\tb") << QStringLiteral("a b");
+    QTest::newRow("Chinese after a break")
+        << QByteArray(("\n" + jichuan::Utf8ToGbk("百度")).c_str()) << QStringLiteral(" 百度");
+    QTest::newRow("plain") << QByteArray("IP") << QStringLiteral("IP");
+  }
+  void TitlesShowOnOneLine() {
+    QFETCH(QByteArray, title);
+    QFETCH(QString, shown);
+    const QByteArray url = "http://a/\nb";
+    ResultModel model;
+    model.AppendRow(jichuan::test_support::Bytes(title), jichuan::test_support::Bytes(url));
+    QCOMPARE(Cell(model, 0, 0), shown);
+    const QString whole = QString::fromStdString(jichuan::GbkToUtf8(title.toStdString()));
+    QCOMPARE(model.data(model.index(0, 0), Qt::ToolTipRole).toString(), whole);
+    QCOMPARE(Cell(model, 0, 1), QString::fromLatin1(url));
+    QCOMPARE(model.data(model.index(0, 1), Qt::ToolTipRole).toString(), QString::fromLatin1(url));
+    QCOMPARE(model.Row(0).title, jichuan::test_support::Bytes(title));
+  }
 };
 
 JICHUAN_APP_TEST_MAIN(ResultModelTest)

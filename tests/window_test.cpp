@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -8,6 +9,8 @@
 #include <QToolTip>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "app/gbk_qstring.h"
 #include "desktop/maker_contact.h"
+#include "desktop/row_display.h"
 #include "search/code_page.h"
 #include "search/failure.h"
 #include "tests/app_test_support.h"
@@ -98,12 +102,66 @@ jichuan::test_support::ScriptedReply SlowReply(std::chrono::milliseconds pause) 
           pause};
 }
 
+// A reply with the page at once.
+jichuan::test_support::ScriptedReply QuickReply() {
+  return SlowReply(std::chrono::milliseconds(0));
+}
+
+// Input as the user makes it: through the window system's queue, which a
+// waiting search holds back, not straight into a widget as QTest sends it.
+// `step` is "type TEXT", "key NAME" (Tab, Backtab, Space) or "click OBJECT".
+void MakeInput(QWidget& form, const QString& step) {
+  using Delivery = QWindowSystemInterface::AsynchronousDelivery;
+  QWindow* window = form.windowHandle();
+  const QString what = step.section(QLatin1Char(' '), 0, 0);
+  const QString rest = step.section(QLatin1Char(' '), 1);
+  const auto stroke = [window](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QWindowSystemInterface::handleKeyEvent<Delivery>(window, QEvent::KeyPress, key, modifiers,
+                                                     text);
+    QWindowSystemInterface::handleKeyEvent<Delivery>(window, QEvent::KeyRelease, key, modifiers,
+                                                     text);
+  };
+  if (what == "type") {
+    for (QChar letter : rest) stroke(Qt::Key_A + (letter.unicode() - 'a'), {}, letter);
+  } else if (step == "key Tab") {
+    stroke(Qt::Key_Tab, {}, QStringLiteral("\t"));
+  } else if (step == "key Backtab") {
+    stroke(Qt::Key_Backtab, Qt::ShiftModifier, QString());
+  } else if (step == "key Space") {
+    stroke(Qt::Key_Space, {}, QStringLiteral(" "));
+  } else if (what == "click") {
+    auto* target = form.findChild<QWidget*>(rest);
+    QVERIFY2(target != nullptr, qPrintable(step));
+    const QPoint local = target->mapTo(&form, target->rect().center());
+    const QPoint global = form.mapToGlobal(local);
+    QWindowSystemInterface::handleMouseEvent<Delivery>(window, local, global, Qt::LeftButton,
+                                                       Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Delivery>(window, local, global, Qt::NoButton,
+                                                       Qt::LeftButton, QEvent::MouseButtonRelease);
+  } else {
+    QFAIL(qPrintable(step));
+  }
+}
+
+// The keyword of the search that connection `index` of `server` carried.
+QString SearchedKeyword(const jichuan::test_support::ScriptedServer& server, int index) {
+  const std::string request = server.Received(index);
+  const size_t start = request.find("wd=") + 3;
+  return QString::fromStdString(request.substr(start, request.find(' ', start) - start));
+}
+
 QString Cell(const TForm1& form, int row, int column) {
   const jichuan::ResultModel& rows = form.lvResult->Rows();
   return rows.data(rows.index(row, column)).toString();
 }
 
 QByteArray Gbk(const char* utf8) { return QByteArray(jichuan::Utf8ToGbk(utf8).c_str()); }
+
+// A saved real result page, as the search engine sent it; empty when missing.
+ByteText SavedPage(const char* name) {
+  std::ifstream file(std::string(JICHUAN_SERP_FIXTURES) + "/" + name, std::ios::binary);
+  return ByteText(std::string(std::istreambuf_iterator<char>(file), {}));
+}
 
 }  // namespace
 
@@ -250,6 +308,40 @@ class WindowTest : public QObject {
     }
   }
 
+  void FirstMoveKeyInTheListSelects_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("clicked");  // the row clicked before tabbing away and back; -1: none
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("selected");  // -1: none
+    const int down = Qt::Key_Down;
+    QTest::newRow("first Down: row 0") << 5 << -1 << QList<int>{down} << 0;
+    QTest::newRow("second Down: row 1") << 5 << -1 << QList<int>{down, down} << 1;
+    QTest::newRow("first Home: row 0") << 5 << -1 << QList<int>{int(Qt::Key_Home)} << 0;
+    QTest::newRow("first End: the last row") << 5 << -1 << QList<int>{int(Qt::Key_End)} << 4;
+    QTest::newRow("Down after a clicked row: the next row") << 5 << 2 << QList<int>{down} << 3;
+    QTest::newRow("Home after a clicked row: row 0")
+        << 5 << 3 << QList<int>{int(Qt::Key_Home)} << 0;
+    QTest::newRow("End after a clicked row: the last row")
+        << 5 << 1 << QList<int>{int(Qt::Key_End)} << 4;
+    QTest::newRow("Down in an empty list: nothing") << 0 << -1 << QList<int>{down} << -1;
+  }
+  void FirstMoveKeyInTheListSelects() {
+    QFETCH(int, rows);
+    QFETCH(int, clicked);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, selected);
+    ShowWithRows(std::vector<std::pair<QByteArray, QByteArray>>(size_t(rows), {"t", "http://t"}));
+    if (clicked >= 0) {
+      QTest::mouseClick(form_->lvResult->viewport(), Qt::LeftButton, {}, RowCentre(clicked));
+    }
+    form_->Button1->setFocus();
+    QTest::keyClick(form_->Button1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->lvResult));
+    for (int key : keys) QTest::keyClick(form_->lvResult, Qt::Key(key));
+    const std::optional<int> row = form_->lvResult->SelectedRow();
+    QCOMPARE(row.value_or(-1), selected);
+  }
+
   void KeysPressTheFetchButtonOnlyWhenItHasTheFocus_data() {
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("key");
@@ -346,6 +438,13 @@ class WindowTest : public QObject {
     QTest::newRow("whole title") << QByteArray("Short") << QByteArray("http://t") << 0 << QString();
     QTest::newRow("cut-off URL") << QByteArray("t") << long_url << 1 << QString(long_url);
     QTest::newRow("whole URL") << QByteArray("t") << QByteArray("http://t") << 1 << QString();
+    // Measured as the one line it shows, the tip keeps the title's own breaks.
+    const QByteArray broken_long_title = "\n        " + long_title + "\n        ";
+    QTest::newRow("cut-off title beginning with a line break")
+        << broken_long_title << QByteArray("http://t") << 0
+        << QString::fromStdString(jichuan::GbkToUtf8(broken_long_title.toStdString()));
+    QTest::newRow("whole title beginning with a line break")
+        << QByteArray("\n  Short\n  ") << QByteArray("http://t") << 0 << QString();
   }
   void CutOffCellsShowTheirWholeTextOnHover() {
     QFETCH(QByteArray, title);
@@ -378,6 +477,42 @@ class WindowTest : public QObject {
     QCOMPARE(Cell(*form_, 1, 1), QStringLiteral("https://two.example/2"));
     QCOMPARE(Cell(*form_, 2, 0), QStringLiteral("no link"));
     QCOMPARE(form_->ledKeyword->text(), QStringLiteral("  西昌 a+b "));
+  }
+
+  // Rows 0, 3 and 5 of the 2018 page have titles that begin with a line break.
+  void TitlesOfTheRealPageShowOnOneLine() {
+    fetch_.page = SavedPage("baidu-2018-http-ip.html");
+    if (fetch_.page.Length() == 0) QSKIP("no saved 2018 result page");
+    OpenerRecorder opener;
+    ShowWithRows();
+    form_->ledKeyword->setText(QStringLiteral("ip"));
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    jichuan::ResultList& list = *form_->lvResult;
+    QCOMPARE(list.Rows().rowCount(), 10);
+    // Narrow enough that every title is cut off and shows its tip.
+    list.horizontalHeader()->resizeSection(0, 40);
+    for (int row : {0, 3, 5}) {
+      const ByteText& title = list.Rows().Row(row).title;
+      QVERIFY2(title.View().starts_with('\n'), qPrintable(QString::number(row)));
+      QCOMPARE(Cell(*form_, row, 0), jichuan::ToDisplayText(jichuan::OneLineTitle(title)));
+      QVERIFY(!Cell(*form_, row, 0).contains(QLatin1Char('\n')));
+      QVERIFY(Cell(*form_, row, 0).contains(QStringLiteral("IP")));
+
+      QToolTip::hideText();
+      QTRY_VERIFY(!QToolTip::isVisible());
+      const QPoint place = list.visualRect(list.Rows().index(row, 0)).center();
+      QHelpEvent hover(QEvent::ToolTip, place, list.viewport()->mapToGlobal(place));
+      QApplication::sendEvent(list.viewport(), &hover);
+      QVERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), jichuan::ToDisplayText(title));
+
+      list.selectRow(row);
+      QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, RowCentre(row));
+      jichuan::test_support::RunHandlers();
+      QCOMPARE(ToQByteArray(opener.Opened().back()), ToQByteArray(list.Rows().Row(row).url));
+    }
+    QCOMPARE(opener.Opened().size(), size_t{3});
   }
 
   void BlankKeywordChangesNothing() {
@@ -494,6 +629,55 @@ class WindowTest : public QObject {
     QTRY_COMPARE(slow.fetches.load(), 3);
     QCOMPARE(slow.most_at_once.load(), 1);
     QCOMPARE(form_->lvResult->Rows().rowCount(), 3);
+  }
+
+  void InputDuringASlowSearchIsHandledAfterItInOrder_data() {
+    QTest::addColumn<QStringList>("input");     // made while the first search, "ip", waits
+    QTest::addColumn<QStringList>("searched");  // what the searches after it asked for
+    QTest::addColumn<QString>("box");           // the keyword box's text at the end
+    // The first search was started by a click, so the fetch button has the focus.
+    QTest::newRow("typed, then pressed")
+        << QStringList{"click ledKeyword", "type z", "click Button1"} << QStringList{"ipz"}
+        << "ipz";
+    QTest::newRow("pressed, then typed")
+        << QStringList{"click Button1", "click ledKeyword", "type z"} << QStringList{"ip"} << "ipz";
+    QTest::newRow("typed, pressed, typed, pressed")
+        << QStringList{"click ledKeyword", "type z", "click Button1",
+                       "click ledKeyword", "type z", "click Button1"}
+        << QStringList{"ipz", "ipzz"} << "ipzz";
+    // Tabbing into the box selects its text, so the typing replaces it.
+    QTest::newRow("pressed by a key, then typed over")
+        << QStringList{"key Space", "key Backtab", "type z"} << QStringList{"ip"} << "z";
+    QTest::newRow("typed only") << QStringList{"click ledKeyword", "type zz"} << QStringList{}
+                                << "ipzz";
+  }
+  void InputDuringASlowSearchIsHandledAfterItInOrder() {
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, searched);
+    QFETCH(QString, box);
+    using jichuan::test_support::ScriptedServer;
+    std::vector<jichuan::test_support::ScriptedReply> replies = {
+        SlowReply(std::chrono::milliseconds(600))};
+    for (qsizetype i = 0; i < searched.size(); ++i) replies.push_back(QuickReply());
+    ScriptedServer server(replies);
+    ErrorBoxRecorder boxes;
+    form_ = std::make_unique<TForm1>(ByteText(server.Address("/s?wd=")), nullptr);
+    ShowWithRows();
+    form_->ledKeyword->setText(QStringLiteral("ip"));
+    QTimer::singleShot(150, form_.get(), [&] {
+      QCOMPARE(server.ConnectionCount(), 1);  // the first search waits
+      for (const QString& step : input) MakeInput(*form_, step);
+    });
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    QTRY_COMPARE(form_->ledKeyword->text(), box);
+    QTRY_COMPARE(server.ConnectionCount(), 1 + int(searched.size()));
+    QTRY_COMPARE(form_->lvResult->Rows().rowCount(), 3);
+    QStringList seen;
+    for (int i = 1; i < server.ConnectionCount(); ++i) seen << SearchedKeyword(server, i);
+    QCOMPARE(seen, searched);
+    QCOMPARE(SearchedKeyword(server, 0), QStringLiteral("ip"));
+    QVERIFY(boxes.Boxes().empty());
   }
 
   void DoubleClickOpensTheSelectedRow_data() {
