@@ -72,12 +72,14 @@ std::string ReasonLine(const ByteText& link, const std::string& reason) {
 }  // namespace
 
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
-                                        const ExchangeFunction& exchange, size_t at_once) {
+                                        const ExchangeFunction& exchange, size_t at_once,
+                                        const std::function<void()>& verification_met) {
   std::vector<TargetLookup> lookups(links.size());
   LinkDealer dealer(links.size());
   const auto work = [&] {
     while (const std::optional<size_t> i = dealer.Next()) {
       lookups[*i] = LookUp(links[*i], exchange);
+      if (lookups[*i].mark && verification_met) verification_met();
       if (lookups[*i].mark || lookups[*i].stopped) dealer.End();
     }
   };
@@ -95,7 +97,8 @@ std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
 }
 
 LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
-                              const ExchangeFunction& exchange) {
+                              const ExchangeFunction& exchange,
+                              const std::function<void()>& verification_met) {
   std::vector<ByteText> links;
   std::map<std::string, size_t> link_index;
   for (const DetailedRow& row : rows) {
@@ -104,7 +107,8 @@ LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engin
       links.push_back(row.url);
     }
   }
-  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange);
+  const std::vector<TargetLookup> lookups =
+      LookUpTargets(links, exchange, kMostLinksAtOnce, verification_met);
   LinkLookupOutcome outcome;
   for (size_t i = 0; i < links.size(); ++i) {
     if (!lookups[i].reason.empty())

@@ -38,10 +38,13 @@ inline constexpr size_t kMostLinksAtOnce = 4;
 // verification mark, and an exchange that throws RunStoppedFailure (then
 // `stopped`, without a reason), end the handing out: links asked already
 // finish, the others stay not `asked`, with neither target nor reason.
-// `exchange` is called from several threads.
+// `exchange` is called from several threads, and so is `verification_met`,
+// at once when a reply gives a verification mark, before the lookups still
+// under way end: the caller stops its other requests there.
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange,
-                                        size_t at_once = kMostLinksAtOnce);
+                                        size_t at_once = kMostLinksAtOnce,
+                                        const std::function<void()>& verification_met = {});
 
 // What the lookups of one page's rows came to.
 struct LinkLookupOutcome {
@@ -60,7 +63,9 @@ struct LinkLookupOutcome {
 // (IsEngineLink), the target that LookUpTargets finds, each distinct link
 // asked once; other rows keep their own URL. A link whose target could not be
 // had, was not asked or met a verification answer leaves an empty target.
+// `verification_met` is LookUpTargets'.
 LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
-                              const ExchangeFunction& exchange);
+                              const ExchangeFunction& exchange,
+                              const std::function<void()>& verification_met = {});
 
 }  // namespace jichuan

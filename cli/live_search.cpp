@@ -65,12 +65,15 @@ class LiveRunReport : public HarvestReport {
     FailedKeywordFile* failed;  // null without --failed
   };
 
+  // `look_up` (none without --resolve) asks a link through the gate;
+  // `stop_requests` stops the gate at once when a lookup meets verification.
   LiveRunReport(const Outputs& outputs, bool name_keywords, bool terminal, ExchangeFunction look_up,
-                ByteText engine_prefix)
+                std::function<void()> stop_requests, ByteText engine_prefix)
       : outputs_(outputs),
         name_keywords_(name_keywords),
         progress_(outputs.err, terminal),
         look_up_(std::move(look_up)),
+        stop_requests_(std::move(stop_requests)),
         engine_prefix_(std::move(engine_prefix)) {}
 
   void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
@@ -121,7 +124,7 @@ class LiveRunReport : public HarvestReport {
                    std::to_string(page.count) + " " + Quoted(page.keyword_utf8) + ", page " +
                    std::to_string(page.page) + ", looking up " + std::to_string(rows.size()) +
                    " link targets");
-    const LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_);
+    const LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_, stop_requests_);
     for (const std::string& reason : lookups.reasons) Tell(reason);
     return lookups.mark;
   }
@@ -137,6 +140,7 @@ class LiveRunReport : public HarvestReport {
   bool name_keywords_;
   ProgressLine progress_;
   ExchangeFunction look_up_;
+  std::function<void()> stop_requests_;
   ByteText engine_prefix_;
 };
 
@@ -244,9 +248,9 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
                            options.resolve};
   RowStreamWriter writer(columns, options.format, options.encoding);
   if (!WriteAndFlush(out, writer.Opening())) LiveRunReport::ThrowCannotWrite();
-  LiveRunReport report({out, err, writer, failed ? &*failed : nullptr},
-                       options.keywords_path.has_value(), err_is_terminal, look_up,
-                       plan.engine_prefix);
+  LiveRunReport report(
+      {out, err, writer, failed ? &*failed : nullptr}, options.keywords_path.has_value(),
+      err_is_terminal, look_up, [&gate] { gate.Stop(); }, plan.engine_prefix);
   const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
   report.EndProgress();
   if (!WriteAndFlush(out, writer.Closing())) LiveRunReport::ThrowCannotWrite();

@@ -163,6 +163,17 @@ class CliLongRunTest : public ::testing::Test {
     return parsed.status == 0 ? std::stoi(parsed.out) : -1;
   }
 
+  // nginx logs a request once it has answered it, which may be just after the
+  // client has read the answer and ended: wait for `count` entries a moment.
+  std::vector<LoggedRequest> RequestLog(size_t count) const {
+    std::vector<LoggedRequest> log = nginx_->RequestLog();
+    for (int i = 0; i < 100 && log.size() < count; ++i) {
+      std::this_thread::sleep_for(milliseconds(20));
+      log = nginx_->RequestLog();
+    }
+    return log;
+  }
+
   fs::path dir_;
   std::unique_ptr<NginxServer> nginx_;
 };
@@ -270,7 +281,7 @@ TEST_F(CliLongRunTest, EveryRequestToTheEngineKeepsThePause) {
                                     {"--engine", nginx_->Address("/s?wd="), "--keywords",
                                      KeywordFile(3), "--pages", "2", "--delay", "0.4"});
   ASSERT_EQ(pages.status, 0) << pages.err;
-  const std::vector<LoggedRequest> page_requests = nginx_->RequestLog();
+  const std::vector<LoggedRequest> page_requests = RequestLog(6);
   ASSERT_EQ(page_requests.size(), 6u);
   ExpectPaced(page_requests, 0.4);
 
@@ -278,7 +289,7 @@ TEST_F(CliLongRunTest, EveryRequestToTheEngineKeepsThePause) {
       RunIn(dir_, JICHUAN_SEARCH_BINARY,
             {"--engine", nginx_->Address("/links?wd="), "--resolve", "--delay", "0.4", "kw"});
   EXPECT_EQ(links.status, 3) << links.err;
-  const std::vector<LoggedRequest> all = nginx_->RequestLog();
+  const std::vector<LoggedRequest> all = RequestLog(6 + 3);
   const std::vector<LoggedRequest> link_requests(all.begin() + 6, all.end());
   // The page, then a and the blocked link at least, in whatever order they passed.
   ASSERT_GE(link_requests.size(), 3u);
@@ -305,7 +316,7 @@ TEST_F(CliLongRunTest, VerificationAnswerToALookupStopsEverything) {
       << result.err;
   EXPECT_EQ(ReadWholeFile(dir_ / "failed.txt"), "first\nsecond\n");
 
-  const std::vector<LoggedRequest> requests = nginx_->RequestLog();
+  const std::vector<LoggedRequest> requests = RequestLog(3);
   const auto blocked = std::ranges::find(requests, "/link?url=blocked", &LoggedRequest::target);
   ASSERT_NE(blocked, requests.end());
   for (const LoggedRequest& request : requests) {

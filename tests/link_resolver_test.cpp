@@ -149,19 +149,18 @@ TEST(LookUpTargetsTest, VerificationOrStoppedRunEndsTheHandingOut) {
 }
 
 // The first link's lookup is still under way when the second meets the
-// verification answer; its target is kept.
-TEST(LookUpTargetsTest, LookupsUnderWayWhenOneIsMarkedFinish) {
+// verification answer: the caller hears of it at once, so that it can stop
+// its other requests, and the lookup under way keeps its target.
+TEST(LookUpTargetsTest, VerificationIsToldWhileOtherLookupsAreUnderWay) {
   const std::vector<ByteText> links = NumberedLinks(2);
-  std::atomic<bool> marked_answered{false};
+  std::atomic<bool> told{false};
   const auto exchange = [&](const ByteText& link) {
-    if (link == links[1]) {
-      marked_answered = true;
-      return Redirect(kCaptcha);
-    }
-    while (!marked_answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (link == links[1]) return Redirect(kCaptcha);
+    while (!told) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Redirect("http://target/first");
   };
-  const std::vector<TargetLookup> lookups = LookUpTargets(links, exchange, 2);
+  const std::vector<TargetLookup> lookups =
+      LookUpTargets(links, exchange, 2, [&told] { told = true; });
   EXPECT_EQ(lookups[0].target, ByteText("http://target/first"));
   EXPECT_TRUE(lookups[1].mark.has_value());
 }
