@@ -386,3 +386,91 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace jichuan::win32
+
+namespace jichuan::win32 {
+namespace {
+
+// Dispatches what is queued, through the window's keyboard navigation, for
+// about `milliseconds`.
+void PumpFor(HWND form, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsDialogMessageW(form, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  } while (GetTickCount() - start < milliseconds);
+}
+
+// Keys typed on the keyboard, as the system queues them for the focus.
+void TypeOnKeyboard(HWND form, const char* letters) {
+  for (const char* letter = letters; *letter != '\0'; ++letter) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = static_cast<WORD>(*letter - 'a' + 'A');
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+  }
+  PumpFor(form, 300);
+}
+
+struct RestoreCase {
+  std::string name;
+  bool started_minimised;  // otherwise minimised with the caption's minimise box
+  bool focus_on_button;    // otherwise the keyword box had the focus
+  void (*restore)(HWND application_window);
+};
+
+class MainFormRestoreTest : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(MainFormRestoreTest, RestoreActivatesTheWindowAndGivesTheFocusBack) {
+  MainForm form(kTestPrefix, [](const ByteText&) { return ByteText(); });
+  SetWindowTextA(form.ledKeyword, "ab");
+  SendMessageA(form.ledKeyword, EM_SETSEL, 2, 2);  // the caret after "ab", as typing leaves it
+  const HWND focus = GetParam().focus_on_button ? form.Button1 : form.ledKeyword;
+  if (GetParam().started_minimised) {
+    form.Show(SW_SHOWMINNOACTIVE);
+  } else {
+    form.Show(SW_SHOWNORMAL);
+    SetForegroundWindow(form.Window());
+    SetFocus(focus);
+    SendMessageA(form.Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  }
+  ASSERT_TRUE(IsIconic(ApplicationWindow()));
+  ASSERT_FALSE(IsWindowVisible(form.Window()));
+
+  GetParam().restore(ApplicationWindow());
+  PumpFor(form.Window(), 100);
+  EXPECT_TRUE(IsWindowVisible(form.Window()));
+  EXPECT_EQ(GetActiveWindow(), form.Window());
+  EXPECT_EQ(GetForegroundWindow(), form.Window());
+  EXPECT_EQ(GetFocus(), focus);
+  if (focus == form.ledKeyword) {
+    TypeOnKeyboard(form.Window(), "cd");
+    char text[16] = {};
+    GetWindowTextA(form.ledKeyword, text, sizeof text);
+    EXPECT_STREQ(text, "abcd");
+  }
+}
+
+void RestoreFromTheTaskbar(HWND application_window) {
+  SendMessageA(application_window, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+void RestoreWithAltTab(HWND application_window) { SwitchToThisWindow(application_window, TRUE); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainFormRestoreTest,
+    testing::Values(RestoreCase{"BoxFocusedTaskbar", false, false, RestoreFromTheTaskbar},
+                    RestoreCase{"BoxFocusedAltTab", false, false, RestoreWithAltTab},
+                    RestoreCase{"ButtonFocusedTaskbar", false, true, RestoreFromTheTaskbar},
+                    RestoreCase{"StartedMinimisedTaskbar", true, false, RestoreFromTheTaskbar},
+                    RestoreCase{"StartedMinimisedAltTab", true, false, RestoreWithAltTab}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace jichuan::win32

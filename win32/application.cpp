@@ -16,6 +16,13 @@ std::vector<HWND>& HiddenOwnedWindows() {
   return hidden;
 }
 
+// The window of this program that was active when the application window was
+// minimised.
+HWND& ActiveBeforeMinimise() {
+  static HWND active = nullptr;
+  return active;
+}
+
 BOOL CALLBACK HideIfOwnedVisible(HWND window, LPARAM owner) {
   if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && IsWindowVisible(window)) {
     ShowWindow(window, SW_HIDE);
@@ -28,6 +35,8 @@ BOOL CALLBACK HideIfOwnedVisible(HWND window, LPARAM owner) {
 // minimised, shown again when it is restored.
 void FollowMinimised(HWND window, bool minimised) {
   if (minimised) {
+    const HWND active = GetActiveWindow();
+    if (active != window && GetWindow(active, GW_OWNER) == window) ActiveBeforeMinimise() = active;
     EnumThreadWindows(GetCurrentThreadId(), HideIfOwnedVisible, reinterpret_cast<LPARAM>(window));
     return;
   }
@@ -36,14 +45,58 @@ void FollowMinimised(HWND window, bool minimised) {
   }
 }
 
+bool CanTakeActivation(HWND window) {
+  return window != nullptr && IsWindow(window) && IsWindowVisible(window) &&
+         IsWindowEnabled(window);
+}
+
+struct OwnedSearch {
+  HWND owner;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK NoteFirstThatCanTakeActivation(HWND window, LPARAM search_data) {
+  auto& search = *reinterpret_cast<OwnedSearch*>(search_data);
+  if (GetWindow(window, GW_OWNER) != search.owner || !CanTakeActivation(window)) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+// The owned window that was last active; when none has been yet (after a
+// start minimised without activation), the first that can take it.
+HWND WindowToActivate(HWND window) {
+  const HWND popup = GetLastActivePopup(window);
+  if (popup != window && CanTakeActivation(popup)) return popup;
+  if (CanTakeActivation(ActiveBeforeMinimise())) return ActiveBeforeMinimise();
+  OwnedSearch search{window};
+  EnumThreadWindows(GetCurrentThreadId(), NoteFirstThatCanTakeActivation,
+                    reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The application window carries the taskbar button and nothing to type
+// into: whatever gives it the activation or the focus (the taskbar, Alt+Tab,
+// a restore) hands them on to the window it owns, whose own activation
+// brings back the focus it had.
+void HandActivationOn(HWND window) {
+  if (IsIconic(window)) return;
+  if (const HWND target = WindowToActivate(window)) SetActiveWindow(target);
+}
+
 LRESULT CALLBACK ApplicationProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_SIZE) FollowMinimised(window, wparam == SIZE_MINIMIZED);
-  if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE) {
-    // The taskbar button activates this window: hand the activation on to
-    // the window it owns that was last active.
-    const HWND popup = GetLastActivePopup(window);
-    if (popup != window && IsWindowEnabled(popup)) SetActiveWindow(popup);
-    return 0;
+  switch (message) {
+    case WM_SIZE:
+      FollowMinimised(window, wparam == SIZE_MINIMIZED);
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) break;
+      HandActivationOn(window);
+      return 0;
+    case WM_SETFOCUS:
+      HandActivationOn(window);
+      return 0;
+    default:
+      break;
   }
   return DefWindowProcA(window, message, wparam, lparam);
 }
