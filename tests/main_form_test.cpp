@@ -62,7 +62,7 @@ class MainFormTest : public testing::Test {
       fetch_threads_.push_back(std::this_thread::get_id());
       form_enabled_during_fetch_ = IsWindowEnabled(form_->Window()) != FALSE;
       if (failure_) throw Failure(*failure_);
-      return ByteText(kPage);
+      return page_;
     });
     form_->Show(SW_SHOWNORMAL);
     SetForegroundWindow(form_->Window());
@@ -101,6 +101,12 @@ class MainFormTest : public testing::Test {
     SendMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
     SendMessageA(control, WM_LBUTTONUP, 0, point);
   }
+  void DoubleClickRow(int index) {
+    RECT row;
+    row.left = LVIR_BOUNDS;
+    SendMessageA(form_->lvResult, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
+    DoubleClick(form_->lvResult, 300, (row.top + row.bottom) / 2);
+  }
   static Rect PlaceOf(HWND control) {
     RECT rect;
     GetWindowRect(control, &rect);
@@ -122,6 +128,7 @@ class MainFormTest : public testing::Test {
   std::vector<ByteText> addresses_;
   std::vector<std::thread::id> fetch_threads_;
   std::optional<ByteText> failure_;
+  ByteText page_ = kPage;
   bool form_enabled_during_fetch_ = true;
   ErrorBoxFunction previous_box_;
   ShellOpenerFunction previous_opener_;
@@ -228,6 +235,16 @@ TEST_F(MainFormTest, PressingTheButtonListsTheRowsFetchedOnAnotherThread) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(MainFormTest, TitleBeginningWithALineBreakShowsOnOneLine) {
+  const ByteText url = "http://one.example/\xB0\xD9";  // ends in GBK bytes, handed over as they are
+  form_->AppendRow(Gbk("\r\n百度\t一下"), url);
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(Cell(0, 0), Gbk(" 百度 一下"));
+  EXPECT_EQ(Cell(0, 1), url);
+  DoubleClickRow(0);
+  EXPECT_EQ(opened_, std::vector<ByteText>{url});
+}
+
 TEST_F(MainFormTest, BlankKeywordFetchesNothingAndKeepsTheRows) {
   Type("x");
   Press();
@@ -264,16 +281,10 @@ TEST_F(MainFormTest, DoubleClickOpensOnlyTheSelectedWebAddress) {
   Press();
   DoubleClick(form_->lvResult, 300, 200);  // below the rows, none selected
   EXPECT_TRUE(opened_.empty());
-  const auto double_click_row = [this](int index) {
-    RECT row;
-    row.left = LVIR_BOUNDS;
-    SendMessageA(form_->lvResult, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
-    DoubleClick(form_->lvResult, 300, (row.top + row.bottom) / 2);
-  };
-  double_click_row(1);
-  double_click_row(1);
-  double_click_row(2);  // its URL cell holds markup, not an address
-  double_click_row(0);
+  DoubleClickRow(1);
+  DoubleClickRow(1);
+  DoubleClickRow(2);  // its URL cell holds markup, not an address
+  DoubleClickRow(0);
   EXPECT_EQ(opened_, (std::vector<ByteText>{"HTTPS://two.example/2", "HTTPS://two.example/2",
                                             "http://one.example/1"}));
   EXPECT_TRUE(boxes_.empty());

@@ -7,6 +7,7 @@
 
 #include "desktop/form_layout.h"
 #include "desktop/layout_rules.h"
+#include "desktop/row_display.h"
 #include "search/failure.h"
 #include "win32/controls.h"
 
@@ -79,7 +80,8 @@ void AppendResultRow(HWND list, const ByteText& title, const ByteText& url) {
   LVITEMA item{};
   item.mask = LVIF_TEXT;
   item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-  item.pszText = const_cast<char*>(title.CStr());
+  const ByteText shown_title = OneLineTitle(title);
+  item.pszText = const_cast<char*>(shown_title.CStr());
   const auto row =
       static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) throw OutOfMemoryFailure();

@@ -20,7 +20,8 @@ HWND CreateResultList(HWND parent, int id, HFONT font, int title_column_width);
 
 void RemoveAllResultRows(HWND list);
 
-// Appends one row at the end. Throws OutOfMemoryFailure when the list cannot
+// Appends one row at the end, its title shown on one line (OneLineTitle),
+// its URL as it stands. Throws OutOfMemoryFailure when the list cannot
 // take it.
 void AppendResultRow(HWND list, const ByteText& title, const ByteText& url);
 
