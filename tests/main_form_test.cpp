@@ -245,6 +245,12 @@ TEST_F(MainFormTest, TitleBeginningWithALineBreakShowsOnOneLine) {
   EXPECT_EQ(opened_, std::vector<ByteText>{url});
 }
 
+TEST_F(MainFormTest, ListTipsShowCutTitlesWhole) {
+  const auto style = SendMessageA(form_->lvResult, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+  EXPECT_EQ(style & LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+  EXPECT_NE(SendMessageA(form_->lvResult, LVM_GETTOOLTIPS, 0, 0), 0);
+}
+
 TEST_F(MainFormTest, BlankKeywordFetchesNothingAndKeepsTheRows) {
   Type("x");
   Press();

@@ -59,8 +59,9 @@ HWND CreateResultList(HWND parent, int id, HFONT font, int title_column_width) {
                   WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                   WS_EX_CLIENTEDGE, parent, id);
   SetControlFont(list, font);
-  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
-               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // A title cut off by its column shows whole in a tip while the pointer is on it.
+  const DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP;
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
   const ByteText captions[] = {TitleColumnCaption(), UrlColumnCaption()};
   for (int index = 0; index < 2; ++index) {
     LVCOLUMNA column{};

@@ -1,9 +1,9 @@
 // The result list on Windows: a report-style list view of (title, URL) rows
 // under a two-column header, whole-row single selection, grid lines, no
-// sorting. The "标题" column starts at the width it is given; the user may
-// drag its divider in the header. The "URL" column always takes the rest of
-// the list's client width, following every resize of the list and of the
-// title column.
+// sorting; a text cut off by its column shows whole in the list's own tip.
+// The "标题" column starts at the width it is given; the user may drag its
+// divider in the header. The "URL" column always takes the rest of the list's
+// client width, following every resize of the list and of the title column.
 #pragma once
 
 #include <windows.h>
