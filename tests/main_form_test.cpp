@@ -491,3 +491,105 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace jichuan::win32
+
+namespace jichuan::win32 {
+namespace {
+
+// `control`'s place in the client area of `window`, an ancestor.
+RECT PlaceWithin(HWND window, HWND control) {
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+bool Holds(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The width of `control`'s text drawn in its own font.
+int TextWidthOf(HWND control) {
+  wchar_t text[128] = {};
+  const int length = GetWindowTextW(control, text, 128);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+struct DpiCase {
+  std::string name;
+  int dpi;
+};
+
+class MainFormDpiTest : public testing::TestWithParam<DpiCase> {};
+
+TEST_P(MainFormDpiTest, MovedToAScreenOfThisSettingNothingIsCutOff) {
+  MainForm form(kTestPrefix, [](const ByteText&) { return ByteText(); });
+  form.Show(SW_SHOWNORMAL);
+  // The system suggests the old size: the layout must make room itself.
+  RECT suggested;
+  GetWindowRect(form.Window(), &suggested);
+  const int dpi = GetParam().dpi;
+  SendMessageW(form.Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&suggested));
+
+  RECT outer;
+  GetWindowRect(form.Window(), &outer);
+  if (dpi == 96) {
+    EXPECT_EQ(form.TextHeight(), 13);
+    EXPECT_EQ((Rect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}),
+              (Rect{192, 107, 1142, 656}));
+  } else {
+    EXPECT_GT(form.TextHeight(), 13);
+    EXPECT_EQ(outer.left, 192);
+    EXPECT_EQ(outer.top, 107);
+  }
+  RECT client;
+  GetClientRect(form.Window(), &client);
+  for (HWND control : {form.Panel1, form.lvResult, form.Panel2}) {
+    EXPECT_TRUE(Holds(client, PlaceWithin(form.Window(), control))) << control;
+  }
+  const std::pair<HWND, HWND> in_panels[] = {
+      {form.Panel1, form.ledKeywordLabel}, {form.Panel1, form.ledKeyword},
+      {form.Panel1, form.Button1},         {form.Panel2, form.Label1},
+      {form.Panel2, form.Label2},          {form.Panel2, form.Label3}};
+  for (auto [panel, control] : in_panels) {
+    RECT panel_client;
+    GetClientRect(panel, &panel_client);
+    EXPECT_TRUE(Holds(panel_client, PlaceWithin(panel, control))) << control;
+  }
+  for (HWND label : {form.ledKeywordLabel, form.Button1, form.Label1, form.Label2, form.Label3}) {
+    RECT label_client;
+    GetClientRect(label, &label_client);
+    EXPECT_LE(TextWidthOf(label), label_client.right) << label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainFormDpiTest,
+                         testing::Values(DpiCase{"Dpi96", 96}, DpiCase{"Dpi120", 120},
+                                         DpiCase{"Dpi144", 144}, DpiCase{"Dpi192", 192}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(MainFormDpiAwarenessTest, ProgramFollowsEachScreensOwnSetting) {
+  // Looked up: the calls are newer than the oldest system the program runs on.
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
+  using ThreadContext = DPI_AWARENESS_CONTEXT(WINAPI*)();
+  using AwarenessOf = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  const auto thread_context = reinterpret_cast<ThreadContext>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+  const auto awareness_of = reinterpret_cast<AwarenessOf>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+  ASSERT_NE(thread_context, nullptr);
+  ASSERT_NE(awareness_of, nullptr);
+  constexpr int kPerMonitorAware = 2;
+  EXPECT_EQ(awareness_of(thread_context()), kPerMonitorAware);
+}
+
+}  // namespace
+}  // namespace jichuan::win32

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "desktop/form_layout.h"
 #include "search/search_run.h"
 
@@ -15,7 +17,13 @@ namespace jichuan::win32 {
 class MainForm : public SearchView {
  public:
   // Creates the window hidden, at its designed place and outer size, owned by
-  // the application window, with all its controls. Each search fetches
+  // the application window, with all its controls laid out for the pixels per
+  // inch of its screen (TextHeight). Where the controls so scaled do not fit
+  // in its client area, the outer size is the designed one scaled the same
+  // way: at 96 pixels per inch it is 1142 x 656, at 192 about twice that. It
+  // lays itself out again the same way when it moves to a screen of another
+  // setting (WM_DPICHANGED), at the place and size the system suggests or
+  // larger where that is too small. Each search fetches
   // `address_prefix` + the encoded keyword through `fetch_page`, on a thread
   // of its own while the window keeps painting (RunWhileWindowsPaint).
   // Throws Failure when the window cannot be made.
@@ -32,8 +40,8 @@ class MainForm : public SearchView {
   // in its normal state.
   void Show(int show_command);
 
-  // The window font's text height the layout is scaled by (13 at 96 dpi
-  // with the designed font).
+  // The window font's text height the layout is scaled by (13 at 96 pixels
+  // per inch with the designed font).
   int TextHeight() const { return text_height_; }
 
   // The controls, named as on the form.
@@ -64,10 +72,19 @@ class MainForm : public SearchView {
   void lvResultDblClick();
   void Label2Click();
 
-  void CreateFonts();
+  void CreateFonts(int dpi);
+  std::array<HFONT, 4> Fonts() const;
+  static void DeleteFonts(const std::array<HFONT, 4>& fonts);
+  void ChangeDpi(int dpi, const RECT& suggested);
   void CreateTopPanel();
   void CreateBottomPanel();
+  void PlaceControls();
   void PlaceChildren();
+  // The client size that holds every control of both panels at this scale.
+  SIZE NeededClientSize() const;
+  // The designed outer bounds at this scale, never smaller than designed.
+  Rect OuterBounds() const;
+  void FitOuterSize();
   void PlaceKeywordLabel();
   int Scaled(int designed) const;
   Rect Scaled(const Rect& designed) const;
