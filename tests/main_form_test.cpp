@@ -226,7 +226,9 @@ TEST_F(MainFormTest, PressingTheButtonListsTheRowsFetchedOnAnotherThread) {
   ASSERT_EQ(addresses_.size(), 1u);
   EXPECT_EQ(addresses_[0], kTestPrefix + Gbk("西昌%20a%2Bb"));
   EXPECT_NE(fetch_threads_[0], std::this_thread::get_id());
-  EXPECT_FALSE(form_enabled_during_fetch_);
+  // Enabled all along: a disabled window would refuse the input made meanwhile,
+  // which is kept for after the search instead.
+  EXPECT_TRUE(form_enabled_during_fetch_);
   EXPECT_TRUE(IsWindowEnabled(form_->Window()));
   ASSERT_EQ(RowCount(), 3);
   EXPECT_EQ(Cell(0, 0), Gbk("第一条 西昌"));

@@ -45,3 +45,7 @@ add_executable(win32_window_screenshot win32_window_screenshot.cpp jichuan_windo
 set_target_properties(win32_window_screenshot PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests WIN32_EXECUTABLE OFF)
 target_link_libraries(win32_window_screenshot PRIVATE jichuan_win32)
+
+# Input during a search, against the scripted server's slow replies.
+jichuan_window_test(main_form_slow_search_test main_form_slow_search_test.cpp)
+target_link_libraries(main_form_slow_search_test PRIVATE jichuan_fetch jichuan_scripted_server)

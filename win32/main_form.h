@@ -25,7 +25,8 @@ class MainForm : public SearchView {
   // setting (WM_DPICHANGED), at the place and size the system suggests or
   // larger where that is too small. Each search fetches
   // `address_prefix` + the encoded keyword through `fetch_page`, on a thread
-  // of its own while the window keeps painting (RunWhileWindowsPaint).
+  // of its own while the window keeps painting; input made meanwhile is
+  // handled after the search, in order (RunWhileWindowsPaint).
   // Throws Failure when the window cannot be made.
   MainForm(ByteText address_prefix, FetchPageFunction fetch_page);
   ~MainForm() override;
