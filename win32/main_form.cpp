@@ -19,6 +19,7 @@
 #include "win32/result_list.h"
 #include "win32/screen_dpi.h"
 #include "win32/shell_opener.h"
+#include "win32/wide_text.h"
 #include "win32/window_fonts.h"
 
 namespace jichuan::win32 {
@@ -42,16 +43,16 @@ enum ControlId : int {
 
 MainForm::MainForm(ByteText address_prefix, FetchPageFunction fetch_page)
     : address_prefix_(std::move(address_prefix)), fetch_page_(std::move(fetch_page)) {
-  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterFormClasses(instance);
   const Rect outer = kWindowOuterBounds;
   window_ =
-      CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, WindowCaption().CStr(),
+      CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, WideText(WindowCaption()).c_str(),
                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top, outer.width,
                       outer.height, ApplicationWindow(), nullptr, instance, nullptr);
   if (window_ == nullptr) throw Failure("Error creating window");
-  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FormProcedure));
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FormProcedure));
   // Again, now that the size limits of a small screen are lifted.
   MoveWindow(window_, outer.left, outer.top, outer.width, outer.height, FALSE);
   CreateFonts(DpiOf(window_));
@@ -66,7 +67,7 @@ MainForm::MainForm(ByteText address_prefix, FetchPageFunction fetch_page)
 
 MainForm::~MainForm() {
   if (IsWindow(window_)) {
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
   DeleteFonts(Fonts());
@@ -129,8 +130,8 @@ void MainForm::ChangeDpi(int dpi, const RECT& suggested) {
   SetControlFont(Label2, link_font_);
   DeleteFonts(old_fonts);
   // The title column keeps the width the user gave it, at the new scale.
-  const auto title_width = static_cast<int>(SendMessageA(lvResult, LVM_GETCOLUMNWIDTH, 0, 0));
-  SendMessageA(lvResult, LVM_SETCOLUMNWIDTH, 0,
+  const auto title_width = static_cast<int>(SendMessageW(lvResult, LVM_GETCOLUMNWIDTH, 0, 0));
+  SendMessageW(lvResult, LVM_SETCOLUMNWIDTH, 0,
                MAKELPARAM(MulDiv(title_width, text_height_, old_text_height), 0));
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -140,13 +141,13 @@ void MainForm::ChangeDpi(int dpi, const RECT& suggested) {
 
 void MainForm::CreateTopPanel() {
   Panel1 = CreatePanel(window_, kPanel1Id);
-  ledKeywordLabel = CreateChild("STATIC", KeywordLabelCaption().CStr(), SS_LEFT | SS_NOPREFIX, 0,
-                                Panel1, kKeywordLabelId);
-  ledKeyword =
-      CreateChild("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Panel1, kKeywordId);
-  SendMessageA(ledKeyword, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
-  Button1 = CreateChild("BUTTON", FetchButtonCaption().CStr(), WS_TABSTOP | BS_PUSHBUTTON, 0,
-                        Panel1, kButton1Id);
+  ledKeywordLabel = CreateChild(L"STATIC", KeywordLabelCaption(), SS_LEFT | SS_NOPREFIX, 0, Panel1,
+                                kKeywordLabelId);
+  ledKeyword = CreateChild(L"EDIT", ByteText(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                           Panel1, kKeywordId);
+  SendMessageW(ledKeyword, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
+  Button1 = CreateChild(L"BUTTON", FetchButtonCaption(), WS_TABSTOP | BS_PUSHBUTTON, 0, Panel1,
+                        kButton1Id);
   for (HWND control : {Panel1, ledKeywordLabel, ledKeyword, Button1})
     SetControlFont(control, window_font_);
 }
@@ -249,8 +250,8 @@ void MainForm::lvResultDblClick() {
 void MainForm::Label2Click() { OpenWebAddress(MakerSiteAddress()); }
 
 LRESULT CALLBACK MainForm::FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (form == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+  auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   return form->Handle(message, wparam, lparam);
 }
 
@@ -263,7 +264,7 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       HandleCommand(wparam, lparam);
       return 0;
     case WM_NOTIFY:
-      HandleNotify(*reinterpret_cast<const NMHDR*>(lparam));
+      HandleNotify(*reinterpret_cast<NMHDR*>(lparam));
       return 0;
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wparam);
@@ -303,7 +304,7 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  return DefWindowProcA(window_, message, wparam, lparam);
+  return DefWindowProcW(window_, message, wparam, lparam);
 }
 
 void MainForm::HandleActivate(WPARAM wparam) {
@@ -328,7 +329,10 @@ void MainForm::HandleCommand(WPARAM wparam, LPARAM lparam) {
   if (id == kKeywordId && code == EN_KILLFOCUS) SwitchToDefaultInputMethod();
 }
 
-void MainForm::HandleNotify(const NMHDR& header) {
+void MainForm::HandleNotify(NMHDR& header) {
+  if (header.hwndFrom == lvResult && header.code == LVN_GETDISPINFOW) {
+    ShowResultCell(lvResult, reinterpret_cast<NMLVDISPINFOW&>(header));
+  }
   if (header.hwndFrom == lvResult && header.code == NM_DBLCLK) {
     RunHandlerGuarded([this] { lvResultDblClick(); }, ShowErrorText);
   }

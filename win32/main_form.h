@@ -2,7 +2,9 @@
 // controls (win32/controls.h, win32/result_list.h, win32/link_label.h): a top
 // panel with the keyword box and the fetch button, the result list, and a
 // bottom panel with the two support lines and the maker's link. Every value
-// comes from desktop/form_layout.h; texts are GBK through the ANSI ("A") calls.
+// comes from desktop/form_layout.h; texts are GBK byte text inside and cross to
+// the system as UTF-16 (win32/wide_text.h), so the window reads right whatever
+// the system's code page.
 #pragma once
 
 #include <windows.h>
@@ -65,7 +67,7 @@ class MainForm : public SearchView {
   static LRESULT CALLBACK FormProcedure(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void HandleCommand(WPARAM wparam, LPARAM lparam);
-  void HandleNotify(const NMHDR& header);
+  void HandleNotify(NMHDR& header);
   void HandleActivate(WPARAM wparam);
 
   // The three handlers, each run inside the event-dispatch guard.
