@@ -25,24 +25,26 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-std::wstring Cell(HWND list, int row, int column) {
+// A text the list writes into `item`'s room when asked with `message`.
+template <class Item>
+std::wstring AskList(HWND list, UINT message, int index, Item item) {
   wchar_t text[256] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
   item.pszText = text;
   item.cchTextMax = 256;
-  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(list, message, index, reinterpret_cast<LPARAM>(&item));
   return text;
 }
 
+std::wstring Cell(HWND list, int row, int column) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  return AskList(list, LVM_GETITEMTEXTW, row, item);
+}
+
 std::wstring Header(HWND list, int column) {
-  wchar_t text[32] = {};
   LVCOLUMNW item{};
   item.mask = LVCF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = 32;
-  SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&item));
-  return text;
+  return AskList(list, LVM_GETCOLUMNW, column, item);
 }
 
 class MainFormCodePageTest : public testing::Test {

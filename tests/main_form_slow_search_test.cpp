@@ -9,50 +9,24 @@
 
 #include "fetch/http_client.h"
 #include "tests/scripted_server.h"
+#include "tests/system_input.h"
 #include "win32/application.h"
 #include "win32/main_form.h"
 
 namespace jichuan::win32 {
 namespace {
 
+using test_support::ClickOnScreen;
+using test_support::MiddleOf;
 using test_support::ScriptedReply;
 using test_support::ScriptedServer;
+using test_support::TypeOnKeyboard;
 
 // One result, its body sent a while after the head.
 ScriptedReply SlowReply() {
   const std::string body = "<h3 class=\"t\"><a href=\"http://one.example/\">one</a></h3>";
   return {{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n", body},
           std::chrono::milliseconds(800)};
-}
-
-// The middle of `control` on the screen.
-POINT MiddleOf(HWND control) {
-  RECT place;
-  GetWindowRect(control, &place);
-  return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-}
-
-// A left click at `point`, as the system queues it.
-void ClickOnScreen(POINT point) {
-  SetCursorPos(point.x, point.y);
-  INPUT buttons[2] = {};
-  for (INPUT& button : buttons) button.type = INPUT_MOUSE;
-  buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  buttons[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, buttons, sizeof(INPUT));
-}
-
-// Lower-case letters typed on the keyboard, as the system queues them.
-void TypeOnKeyboard(const char* letters) {
-  for (const char* letter = letters; *letter != '\0'; ++letter) {
-    INPUT keys[2] = {};
-    for (INPUT& key : keys) {
-      key.type = INPUT_KEYBOARD;
-      key.ki.wVk = static_cast<WORD>(*letter - 'a' + 'A');
-    }
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-  }
 }
 
 std::string RequestLine(const std::string& received) {

@@ -12,6 +12,7 @@
 #include "desktop/maker_contact.h"
 #include "search/code_page.h"
 #include "search/failure.h"
+#include "tests/system_input.h"
 #include "win32/application.h"
 #include "win32/shell_opener.h"
 
@@ -424,20 +425,6 @@ void PumpFor(HWND form, DWORD milliseconds) {
   } while (GetTickCount() - start < milliseconds);
 }
 
-// Keys typed on the keyboard, as the system queues them for the focus.
-void TypeOnKeyboard(HWND form, const char* letters) {
-  for (const char* letter = letters; *letter != '\0'; ++letter) {
-    INPUT keys[2] = {};
-    for (INPUT& key : keys) {
-      key.type = INPUT_KEYBOARD;
-      key.ki.wVk = static_cast<WORD>(*letter - 'a' + 'A');
-    }
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-  }
-  PumpFor(form, 300);
-}
-
 struct RestoreCase {
   std::string name;
   bool started_minimised;  // otherwise minimised with the caption's minimise box
@@ -470,7 +457,8 @@ TEST_P(MainFormRestoreTest, RestoreActivatesTheWindowAndGivesTheFocusBack) {
   EXPECT_EQ(GetForegroundWindow(), form.Window());
   EXPECT_EQ(GetFocus(), focus);
   if (focus == form.ledKeyword) {
-    TypeOnKeyboard(form.Window(), "cd");
+    test_support::TypeOnKeyboard("cd");
+    PumpFor(form.Window(), 300);
     char text[16] = {};
     GetWindowTextA(form.ledKeyword, text, sizeof text);
     EXPECT_STREQ(text, "abcd");

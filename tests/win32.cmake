@@ -19,6 +19,10 @@ if(CMAKE_CROSSCOMPILING)
   set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP emulator)
 endif()
 
+# Keys and clicks queued by the system, for the window tests.
+add_library(jichuan_system_input STATIC system_input.cpp)
+target_include_directories(jichuan_system_input PUBLIC ${PROJECT_SOURCE_DIR})
+
 # jichuan_window_test(NAME SOURCES...): one GoogleTest program of window tests,
 # run by wine-window-run, or by the runner that JICHUAN_WINDOW_RUNNER names.
 function(jichuan_window_test name)
@@ -26,7 +30,8 @@ function(jichuan_window_test name)
     set(JICHUAN_WINDOW_RUNNER wine-window-run)
   endif()
   add_executable(${name} ${ARGN} jichuan_window_test.rc)
-  target_link_libraries(${name} PRIVATE jichuan_win32 GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE jichuan_win32 jichuan_system_input GTest::gtest
+                                        GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(CMAKE_CROSSCOMPILING)
     set_target_properties(${name} PROPERTIES
