@@ -12,6 +12,7 @@
 #include "desktop/maker_contact.h"
 #include "search/code_page.h"
 #include "search/failure.h"
+#include "tests/system_input.h"
 #include "win32/application.h"
 #include "win32/shell_opener.h"
 
@@ -62,7 +63,7 @@ class MainFormTest : public testing::Test {
       fetch_threads_.push_back(std::this_thread::get_id());
       form_enabled_during_fetch_ = IsWindowEnabled(form_->Window()) != FALSE;
       if (failure_) throw Failure(*failure_);
-      return ByteText(kPage);
+      return page_;
     });
     form_->Show(SW_SHOWNORMAL);
     SetForegroundWindow(form_->Window());
@@ -101,6 +102,12 @@ class MainFormTest : public testing::Test {
     SendMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
     SendMessageA(control, WM_LBUTTONUP, 0, point);
   }
+  void DoubleClickRow(int index) {
+    RECT row;
+    row.left = LVIR_BOUNDS;
+    SendMessageA(form_->lvResult, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
+    DoubleClick(form_->lvResult, 300, (row.top + row.bottom) / 2);
+  }
   static Rect PlaceOf(HWND control) {
     RECT rect;
     GetWindowRect(control, &rect);
@@ -122,6 +129,7 @@ class MainFormTest : public testing::Test {
   std::vector<ByteText> addresses_;
   std::vector<std::thread::id> fetch_threads_;
   std::optional<ByteText> failure_;
+  ByteText page_ = kPage;
   bool form_enabled_during_fetch_ = true;
   ErrorBoxFunction previous_box_;
   ShellOpenerFunction previous_opener_;
@@ -219,13 +227,31 @@ TEST_F(MainFormTest, PressingTheButtonListsTheRowsFetchedOnAnotherThread) {
   ASSERT_EQ(addresses_.size(), 1u);
   EXPECT_EQ(addresses_[0], kTestPrefix + Gbk("西昌%20a%2Bb"));
   EXPECT_NE(fetch_threads_[0], std::this_thread::get_id());
-  EXPECT_FALSE(form_enabled_during_fetch_);
+  // Enabled all along: a disabled window would refuse the input made meanwhile,
+  // which is kept for after the search instead.
+  EXPECT_TRUE(form_enabled_during_fetch_);
   EXPECT_TRUE(IsWindowEnabled(form_->Window()));
   ASSERT_EQ(RowCount(), 3);
   EXPECT_EQ(Cell(0, 0), Gbk("第一条 西昌"));
   EXPECT_EQ(Cell(0, 1), ByteText("http://one.example/1"));
   EXPECT_EQ(Cell(1, 1), ByteText("HTTPS://two.example/2"));
   EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainFormTest, TitleBeginningWithALineBreakShowsOnOneLine) {
+  const ByteText url = "http://one.example/\xB0\xD9";  // ends in GBK bytes, handed over as they are
+  form_->AppendRow(Gbk("\r\n百度\t一下"), url);
+  ASSERT_EQ(RowCount(), 1);
+  EXPECT_EQ(Cell(0, 0), Gbk(" 百度 一下"));
+  EXPECT_EQ(Cell(0, 1), url);
+  DoubleClickRow(0);
+  EXPECT_EQ(opened_, std::vector<ByteText>{url});
+}
+
+TEST_F(MainFormTest, ListTipsShowCutTitlesWhole) {
+  const auto style = SendMessageA(form_->lvResult, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+  EXPECT_EQ(style & LVS_EX_LABELTIP, LVS_EX_LABELTIP);
+  EXPECT_NE(SendMessageA(form_->lvResult, LVM_GETTOOLTIPS, 0, 0), 0);
 }
 
 TEST_F(MainFormTest, BlankKeywordFetchesNothingAndKeepsTheRows) {
@@ -264,16 +290,10 @@ TEST_F(MainFormTest, DoubleClickOpensOnlyTheSelectedWebAddress) {
   Press();
   DoubleClick(form_->lvResult, 300, 200);  // below the rows, none selected
   EXPECT_TRUE(opened_.empty());
-  const auto double_click_row = [this](int index) {
-    RECT row;
-    row.left = LVIR_BOUNDS;
-    SendMessageA(form_->lvResult, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row));
-    DoubleClick(form_->lvResult, 300, (row.top + row.bottom) / 2);
-  };
-  double_click_row(1);
-  double_click_row(1);
-  double_click_row(2);  // its URL cell holds markup, not an address
-  double_click_row(0);
+  DoubleClickRow(1);
+  DoubleClickRow(1);
+  DoubleClickRow(2);  // its URL cell holds markup, not an address
+  DoubleClickRow(0);
   EXPECT_EQ(opened_, (std::vector<ByteText>{"HTTPS://two.example/2", "HTTPS://two.example/2",
                                             "http://one.example/1"}));
   EXPECT_TRUE(boxes_.empty());
@@ -383,6 +403,183 @@ INSTANTIATE_TEST_SUITE_P(
                     ShowCase{"PlainMinimizeOpensNormal", SW_MINIMIZE, false, false},
                     ShowCase{"Hide", SW_HIDE, false, false}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace jichuan::win32
+
+namespace jichuan::win32 {
+namespace {
+
+// Dispatches what is queued, through the window's keyboard navigation, for
+// about `milliseconds`.
+void PumpFor(HWND form, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsDialogMessageW(form, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  } while (GetTickCount() - start < milliseconds);
+}
+
+struct RestoreCase {
+  std::string name;
+  bool started_minimised;  // otherwise minimised with the caption's minimise box
+  bool focus_on_button;    // otherwise the keyword box had the focus
+  void (*restore)(HWND application_window);
+};
+
+class MainFormRestoreTest : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(MainFormRestoreTest, RestoreActivatesTheWindowAndGivesTheFocusBack) {
+  MainForm form(kTestPrefix, [](const ByteText&) { return ByteText(); });
+  SetWindowTextA(form.ledKeyword, "ab");
+  SendMessageA(form.ledKeyword, EM_SETSEL, 2, 2);  // the caret after "ab", as typing leaves it
+  const HWND focus = GetParam().focus_on_button ? form.Button1 : form.ledKeyword;
+  if (GetParam().started_minimised) {
+    form.Show(SW_SHOWMINNOACTIVE);
+  } else {
+    form.Show(SW_SHOWNORMAL);
+    SetForegroundWindow(form.Window());
+    SetFocus(focus);
+    SendMessageA(form.Window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  }
+  ASSERT_TRUE(IsIconic(ApplicationWindow()));
+  ASSERT_FALSE(IsWindowVisible(form.Window()));
+
+  GetParam().restore(ApplicationWindow());
+  PumpFor(form.Window(), 100);
+  EXPECT_TRUE(IsWindowVisible(form.Window()));
+  EXPECT_EQ(GetActiveWindow(), form.Window());
+  EXPECT_EQ(GetForegroundWindow(), form.Window());
+  EXPECT_EQ(GetFocus(), focus);
+  if (focus == form.ledKeyword) {
+    test_support::TypeOnKeyboard("cd");
+    PumpFor(form.Window(), 300);
+    char text[16] = {};
+    GetWindowTextA(form.ledKeyword, text, sizeof text);
+    EXPECT_STREQ(text, "abcd");
+  }
+}
+
+void RestoreFromTheTaskbar(HWND application_window) {
+  SendMessageA(application_window, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+void RestoreWithAltTab(HWND application_window) { SwitchToThisWindow(application_window, TRUE); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainFormRestoreTest,
+    testing::Values(RestoreCase{"BoxFocusedTaskbar", false, false, RestoreFromTheTaskbar},
+                    RestoreCase{"BoxFocusedAltTab", false, false, RestoreWithAltTab},
+                    RestoreCase{"ButtonFocusedTaskbar", false, true, RestoreFromTheTaskbar},
+                    RestoreCase{"StartedMinimisedTaskbar", true, false, RestoreFromTheTaskbar},
+                    RestoreCase{"StartedMinimisedAltTab", true, false, RestoreWithAltTab}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace jichuan::win32
+
+namespace jichuan::win32 {
+namespace {
+
+// `control`'s place in the client area of `window`, an ancestor.
+RECT PlaceWithin(HWND window, HWND control) {
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+bool Holds(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The width of `control`'s text drawn in its own font.
+int TextWidthOf(HWND control) {
+  wchar_t text[128] = {};
+  const int length = GetWindowTextW(control, text, 128);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+struct DpiCase {
+  std::string name;
+  int dpi;
+};
+
+class MainFormDpiTest : public testing::TestWithParam<DpiCase> {};
+
+TEST_P(MainFormDpiTest, MovedToAScreenOfThisSettingNothingIsCutOff) {
+  MainForm form(kTestPrefix, [](const ByteText&) { return ByteText(); });
+  form.Show(SW_SHOWNORMAL);
+  // The system suggests the old size: the layout must make room itself.
+  RECT suggested;
+  GetWindowRect(form.Window(), &suggested);
+  const int dpi = GetParam().dpi;
+  SendMessageW(form.Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&suggested));
+
+  RECT outer;
+  GetWindowRect(form.Window(), &outer);
+  if (dpi == 96) {
+    EXPECT_EQ(form.TextHeight(), 13);
+    EXPECT_EQ((Rect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}),
+              (Rect{192, 107, 1142, 656}));
+  } else {
+    EXPECT_GT(form.TextHeight(), 13);
+    EXPECT_EQ(outer.left, 192);
+    EXPECT_EQ(outer.top, 107);
+  }
+  RECT client;
+  GetClientRect(form.Window(), &client);
+  for (HWND control : {form.Panel1, form.lvResult, form.Panel2}) {
+    EXPECT_TRUE(Holds(client, PlaceWithin(form.Window(), control))) << control;
+  }
+  const std::pair<HWND, HWND> in_panels[] = {
+      {form.Panel1, form.ledKeywordLabel}, {form.Panel1, form.ledKeyword},
+      {form.Panel1, form.Button1},         {form.Panel2, form.Label1},
+      {form.Panel2, form.Label2},          {form.Panel2, form.Label3}};
+  for (auto [panel, control] : in_panels) {
+    RECT panel_client;
+    GetClientRect(panel, &panel_client);
+    EXPECT_TRUE(Holds(panel_client, PlaceWithin(panel, control))) << control;
+  }
+  for (HWND label : {form.ledKeywordLabel, form.Button1, form.Label1, form.Label2, form.Label3}) {
+    RECT label_client;
+    GetClientRect(label, &label_client);
+    EXPECT_LE(TextWidthOf(label), label_client.right) << label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainFormDpiTest,
+                         testing::Values(DpiCase{"Dpi96", 96}, DpiCase{"Dpi120", 120},
+                                         DpiCase{"Dpi144", 144}, DpiCase{"Dpi192", 192}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(MainFormDpiAwarenessTest, ProgramFollowsEachScreensOwnSetting) {
+  // Looked up: the calls are newer than the oldest system the program runs on.
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
+  using ThreadContext = DPI_AWARENESS_CONTEXT(WINAPI*)();
+  using AwarenessOf = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  const auto thread_context = reinterpret_cast<ThreadContext>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+  const auto awareness_of = reinterpret_cast<AwarenessOf>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+  ASSERT_NE(thread_context, nullptr);
+  ASSERT_NE(awareness_of, nullptr);
+  constexpr int kPerMonitorAware = 2;
+  EXPECT_EQ(awareness_of(thread_context()), kPerMonitorAware);
+}
 
 }  // namespace
 }  // namespace jichuan::win32

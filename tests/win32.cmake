@@ -5,25 +5,43 @@ endif()
 
 if(CMAKE_CROSSCOMPILING)
   set(JICHUAN_WINE_WINDOW_PREFIX "${CMAKE_BINARY_DIR}/wineprefix-window")
-  configure_file("${PROJECT_SOURCE_DIR}/cmake/wine-window-run.in" "${CMAKE_BINARY_DIR}/wine-window-run"
-                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                                        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  # wine-window-run under code page 936, wine-window-run-english under 1252.
+  foreach(runner_locale "wine-window-run=zh_CN.UTF-8" "wine-window-run-english=en_US.UTF-8")
+    string(REPLACE "=" ";" runner_locale "${runner_locale}")
+    list(GET runner_locale 0 runner)
+    list(GET runner_locale 1 JICHUAN_WINE_WINDOW_LOCALE)
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/wine-window-run.in" "${CMAKE_BINARY_DIR}/${runner}"
+                   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                          GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endforeach()
   add_test(NAME window_emulator_stop COMMAND "${CMAKE_BINARY_DIR}/wine-window-run" --stop)
   # Ended with the other Windows tests' emulator, whose fixture also starts nginx.
   set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP emulator)
 endif()
 
-# jichuan_window_test(NAME SOURCES...): one GoogleTest program of window tests.
+# Keys and clicks queued by the system, for the window tests.
+add_library(jichuan_system_input STATIC system_input.cpp)
+target_include_directories(jichuan_system_input PUBLIC ${PROJECT_SOURCE_DIR})
+
+# jichuan_window_test(NAME SOURCES...): one GoogleTest program of window tests,
+# run by wine-window-run, or by the runner that JICHUAN_WINDOW_RUNNER names.
 function(jichuan_window_test name)
+  if(NOT JICHUAN_WINDOW_RUNNER)
+    set(JICHUAN_WINDOW_RUNNER wine-window-run)
+  endif()
   add_executable(${name} ${ARGN} jichuan_window_test.rc)
-  target_link_libraries(${name} PRIVATE jichuan_win32 GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE jichuan_win32 jichuan_system_input GTest::gtest
+                                        GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(CMAKE_CROSSCOMPILING)
     set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-window-run")
+      CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/${JICHUAN_WINDOW_RUNNER}")
+    # One at a time: they share the prefix's desktop, whose active window,
+    # pointer and keyboard some of them move.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES FIXTURES_REQUIRED emulator
-                                    ENVIRONMENT "JICHUAN_NGINX_SPOOL=${nginx_spool}")
+                                    ENVIRONMENT "JICHUAN_NGINX_SPOOL=${nginx_spool}"
+                                    RESOURCE_LOCK window_desktop)
   else()
     gtest_discover_tests(${name} NO_PRETTY_VALUES)
   endif()
@@ -45,3 +63,15 @@ add_executable(win32_window_screenshot win32_window_screenshot.cpp jichuan_windo
 set_target_properties(win32_window_screenshot PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests WIN32_EXECUTABLE OFF)
 target_link_libraries(win32_window_screenshot PRIVATE jichuan_win32)
+
+# Input during a search, against the scripted server's slow replies.
+jichuan_window_test(main_form_slow_search_test main_form_slow_search_test.cpp)
+target_link_libraries(main_form_slow_search_test PRIVATE jichuan_fetch jichuan_scripted_server)
+
+# The window on a system whose code page is not GBK: Wine under an English
+# locale, code page 1252.
+set(JICHUAN_WINDOW_RUNNER wine-window-run-english)
+jichuan_window_test(main_form_code_page_test main_form_code_page_test.cpp)
+unset(JICHUAN_WINDOW_RUNNER)
+
+jichuan_test(wide_text_test SOURCES wide_text_test.cpp LIBS jichuan_win32)

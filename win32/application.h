@@ -20,7 +20,7 @@ ByteText ApplicationTitle();
 // main window is owned by it. Null when it cannot be made.
 HWND ApplicationWindow();
 
-// Shows one error box and returns once it is dismissed: MessageBoxA owned by
+// Shows one error box and returns once it is dismissed: MessageBoxW owned by
 // the application window, captioned with the application title, with the stop
 // icon and one OK button (MB_ICONSTOP | MB_OK, 0x10).
 using ErrorBoxFunction =

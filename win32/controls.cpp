@@ -5,12 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "win32/wide_text.h"
 #include "win32/window_fonts.h"
 
 namespace jichuan::win32 {
 namespace {
 
-constexpr char kPanelClass[] = "TPanel";
+constexpr wchar_t kPanelClass[] = L"TPanel";
 
 LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -19,7 +20,7 @@ LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM 
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-      return SendMessageA(GetParent(panel), message, wparam, lparam);
+      return SendMessageW(GetParent(panel), message, wparam, lparam);
     case WM_PAINT: {
       PAINTSTRUCT paint;
       const HDC dc = BeginPaint(panel, &paint);
@@ -30,7 +31,7 @@ LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM 
       return 0;
     }
     default:
-      return DefWindowProcA(panel, message, wparam, lparam);
+      return DefWindowProcW(panel, message, wparam, lparam);
   }
 }
 
@@ -38,20 +39,20 @@ LRESULT CALLBACK PanelProcedure(HWND panel, UINT message, WPARAM wparam, LPARAM 
 
 void RegisterFormClasses(HINSTANCE instance) {
   static const bool registered = [instance] {
-    WNDCLASSA form{};
+    WNDCLASSW form{};
     form.style = CS_HREDRAW | CS_VREDRAW;
-    form.lpfnWndProc = DefWindowProcA;  // replaced per window once it knows its form
+    form.lpfnWndProc = DefWindowProcW;  // replaced per window once it knows its form
     form.hInstance = instance;
-    form.hIcon = LoadIconA(instance, "MAINICON");
+    form.hIcon = LoadIconW(instance, L"MAINICON");
     form.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = kFormClass;
-    RegisterClassA(&form);
-    WNDCLASSA panel = form;
+    RegisterClassW(&form);
+    WNDCLASSW panel = form;
     panel.lpfnWndProc = PanelProcedure;
     panel.hIcon = nullptr;
     panel.lpszClassName = kPanelClass;
-    RegisterClassA(&panel);
+    RegisterClassW(&panel);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     return true;
@@ -59,20 +60,20 @@ void RegisterFormClasses(HINSTANCE instance) {
   (void)registered;
 }
 
-HWND CreateChild(const char* window_class, const char* text, DWORD style, DWORD extended_style,
-                 HWND parent, int id) {
-  return CreateWindowExA(extended_style, window_class, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
-                         0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                         GetModuleHandleA(nullptr), nullptr);
+HWND CreateChild(const wchar_t* window_class, const ByteText& text, DWORD style,
+                 DWORD extended_style, HWND parent, int id) {
+  return CreateWindowExW(extended_style, window_class, WideText(text).c_str(),
+                         WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 HWND CreatePanel(HWND parent, int id) {
-  return CreateChild(kPanelClass, "", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent, id);
+  return CreateChild(kPanelClass, ByteText(), WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent, id);
 }
 
 HWND CreateTextLabel(HWND parent, int left, int top, const ByteText& text, HFONT font, int id) {
-  const HWND label =
-      CreateChild("STATIC", text.CStr(), SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, parent, id);
+  const HWND label = CreateChild(L"STATIC", text, SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, parent, id);
   SetControlFont(label, font);
   const SIZE size = TextExtentOf(font, text);
   MoveControl(label, {left, top, size.cx, size.cy});
@@ -80,7 +81,7 @@ HWND CreateTextLabel(HWND parent, int left, int top, const ByteText& text, HFONT
 }
 
 void SetControlFont(HWND control, HFONT font) {
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void MoveControl(HWND control, const Rect& place) {
@@ -95,10 +96,10 @@ Rect PlaceOf(HWND control) {
 }
 
 ByteText TextOf(HWND control) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(control)) + 1, '\0');
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(
-      static_cast<size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
-  return ByteText(std::move(text));
+      static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return GbkText(text);
 }
 
 }  // namespace jichuan::win32

@@ -1,6 +1,6 @@
 // The form's plain controls on the Win32 API: the window classes of the form
 // and its panels, and child controls made, placed and read. Texts are GBK
-// through the ANSI ("A") calls.
+// byte text here and UTF-16 to the system (win32/wide_text.h).
 #pragma once
 
 #include <windows.h>
@@ -12,7 +12,7 @@ namespace jichuan::win32 {
 
 // The form's window class. Its windows start with the default procedure; the
 // form puts its own in once the window knows its form.
-inline constexpr char kFormClass[] = "TForm1";
+inline constexpr wchar_t kFormClass[] = L"TForm1";
 
 // Registers the form's and the panels' window classes and readies the common
 // controls (the list view among them). Only the first call does anything.
@@ -20,8 +20,8 @@ void RegisterFormClasses(HINSTANCE instance);
 
 // A visible child control of `window_class` in `parent` with the identifier
 // `id`, at the parent's top-left corner with no size until it is placed.
-HWND CreateChild(const char* window_class, const char* text, DWORD style, DWORD extended_style,
-                 HWND parent, int id);
+HWND CreateChild(const wchar_t* window_class, const ByteText& text, DWORD style,
+                 DWORD extended_style, HWND parent, int id);
 
 // A plain panel: button-face background, a raised single bevel, no caption.
 // What its controls report (commands, notifications, colour requests) goes

@@ -2,7 +2,10 @@
 
 #include <imm.h>
 
+#include <string>
 #include <vector>
+
+#include "win32/wide_text.h"
 
 namespace jichuan::win32 {
 namespace {
@@ -11,16 +14,16 @@ bool IsEastAsianSystem() { return GetSystemMetrics(SM_DBCSENABLED) != 0; }
 
 HKL DefaultLayout() {
   HKL layout = nullptr;
-  SystemParametersInfoA(SPI_GETDEFAULTINPUTLANG, 0, &layout, 0);
+  SystemParametersInfoW(SPI_GETDEFAULTINPUTLANG, 0, &layout, 0);
   return layout;
 }
 
-ByteText DescriptionOf(HKL layout) {
-  const UINT length = ImmGetDescriptionA(layout, nullptr, 0);
-  if (length == 0) return ByteText();
-  std::string text(length + 1, '\0');
-  text.resize(ImmGetDescriptionA(layout, text.data(), length + 1));
-  return ByteText(std::move(text));
+std::wstring DescriptionOf(HKL layout) {
+  const UINT length = ImmGetDescriptionW(layout, nullptr, 0);
+  if (length == 0) return std::wstring();
+  std::wstring text(length + 1, L'\0');
+  text.resize(ImmGetDescriptionW(layout, text.data(), length + 1));
+  return text;
 }
 
 }  // namespace
@@ -29,8 +32,9 @@ HKL FindInputMethod(const ByteText& name) {
   const int count = GetKeyboardLayoutList(0, nullptr);
   std::vector<HKL> layouts(static_cast<size_t>(count > 0 ? count : 0));
   if (count > 0) GetKeyboardLayoutList(count, layouts.data());
+  const std::wstring wanted = WideText(name);
   for (HKL layout : layouts) {
-    if (ImmIsIME(layout) && DescriptionOf(layout) == name) return layout;
+    if (ImmIsIME(layout) && DescriptionOf(layout) == wanted) return layout;
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -16,7 +17,9 @@
 #include "win32/link_label.h"
 #include "win32/painting_wait.h"
 #include "win32/result_list.h"
+#include "win32/screen_dpi.h"
 #include "win32/shell_opener.h"
+#include "win32/wide_text.h"
 #include "win32/window_fonts.h"
 
 namespace jichuan::win32 {
@@ -40,33 +43,34 @@ enum ControlId : int {
 
 MainForm::MainForm(ByteText address_prefix, FetchPageFunction fetch_page)
     : address_prefix_(std::move(address_prefix)), fetch_page_(std::move(fetch_page)) {
-  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterFormClasses(instance);
   const Rect outer = kWindowOuterBounds;
   window_ =
-      CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, WindowCaption().CStr(),
+      CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, WideText(WindowCaption()).c_str(),
                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top, outer.width,
                       outer.height, ApplicationWindow(), nullptr, instance, nullptr);
   if (window_ == nullptr) throw Failure("Error creating window");
-  SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FormProcedure));
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FormProcedure));
   // Again, now that the size limits of a small screen are lifted.
   MoveWindow(window_, outer.left, outer.top, outer.width, outer.height, FALSE);
-  CreateFonts();
+  CreateFonts(DpiOf(window_));
   SetControlFont(window_, window_font_);
   CreateTopPanel();
   lvResult = CreateResultList(window_, kResultListId, list_font_, Scaled(kTitleColumnWidth));
   CreateBottomPanel();
-  PlaceChildren();
+  PlaceControls();
+  FitOuterSize();
   focus_ = ledKeyword;  // the first control in tab order
 }
 
 MainForm::~MainForm() {
   if (IsWindow(window_)) {
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
-  for (HFONT font : {window_font_, list_font_, support_font_, link_font_}) DeleteObject(font);
+  DeleteFonts(Fonts());
 }
 
 void MainForm::Show(int show_command) {
@@ -91,14 +95,10 @@ Rect MainForm::Scaled(const Rect& designed) const {
   return ScaleToTextHeight(designed, text_height_);
 }
 
-void MainForm::CreateFonts() {
+void MainForm::CreateFonts(int dpi) {
   // The window font at 8 points on this screen tells how the layout scales.
-  const HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  const int designed_dpi = 96;
   DesignedFont probe = kWindowFont;
-  probe.height = MulDiv(kWindowFont.height, dpi, designed_dpi);
+  probe.height = MulDiv(kWindowFont.height, dpi, kDesignDpi);
   const HFONT probe_font = CreateFormFont(probe, kDesignTextHeight);
   text_height_ = TextHeightOf(probe_font);
   DeleteObject(probe_font);
@@ -109,20 +109,47 @@ void MainForm::CreateFonts() {
   link_font_ = CreateFormFont(kMakerLinkFont, text_height_);
 }
 
+std::array<HFONT, 4> MainForm::Fonts() const {
+  return {window_font_, list_font_, support_font_, link_font_};
+}
+
+void MainForm::DeleteFonts(const std::array<HFONT, 4>& fonts) {
+  for (HFONT font : fonts) DeleteObject(font);
+}
+
+void MainForm::ChangeDpi(int dpi, const RECT& suggested) {
+  const std::array<HFONT, 4> old_fonts = Fonts();
+  const int old_text_height = text_height_;
+  CreateFonts(dpi);
+  for (HWND control : {window_, Panel1, ledKeywordLabel, ledKeyword, Button1, Panel2}) {
+    SetControlFont(control, window_font_);
+  }
+  SetControlFont(lvResult, list_font_);
+  SetControlFont(Label1, support_font_);
+  SetControlFont(Label3, support_font_);
+  SetControlFont(Label2, link_font_);
+  DeleteFonts(old_fonts);
+  // The title column keeps the width the user gave it, at the new scale.
+  const auto title_width = static_cast<int>(SendMessageW(lvResult, LVM_GETCOLUMNWIDTH, 0, 0));
+  SendMessageW(lvResult, LVM_SETCOLUMNWIDTH, 0,
+               MAKELPARAM(MulDiv(title_width, text_height_, old_text_height), 0));
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceControls();
+  FitOuterSize();
+}
+
 void MainForm::CreateTopPanel() {
   Panel1 = CreatePanel(window_, kPanel1Id);
-  ledKeywordLabel = CreateChild("STATIC", KeywordLabelCaption().CStr(), SS_LEFT | SS_NOPREFIX, 0,
-                                Panel1, kKeywordLabelId);
-  ledKeyword =
-      CreateChild("EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Panel1, kKeywordId);
-  SendMessageA(ledKeyword, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
-  Button1 = CreateChild("BUTTON", FetchButtonCaption().CStr(), WS_TABSTOP | BS_PUSHBUTTON, 0,
-                        Panel1, kButton1Id);
+  ledKeywordLabel = CreateChild(L"STATIC", KeywordLabelCaption(), SS_LEFT | SS_NOPREFIX, 0, Panel1,
+                                kKeywordLabelId);
+  ledKeyword = CreateChild(L"EDIT", ByteText(), WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                           Panel1, kKeywordId);
+  SendMessageW(ledKeyword, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
+  Button1 = CreateChild(L"BUTTON", FetchButtonCaption(), WS_TABSTOP | BS_PUSHBUTTON, 0, Panel1,
+                        kButton1Id);
   for (HWND control : {Panel1, ledKeywordLabel, ledKeyword, Button1})
     SetControlFont(control, window_font_);
-  MoveControl(ledKeyword, Scaled(kKeywordBoxPlace));
-  MoveControl(Button1, Scaled(kFetchButtonPlace));
-  PlaceKeywordLabel();
 }
 
 void MainForm::PlaceKeywordLabel() {
@@ -145,6 +172,20 @@ void MainForm::CreateBottomPanel() {
                            kLabel3Id);
 }
 
+void MainForm::PlaceControls() {
+  MoveControl(ledKeyword, Scaled(kKeywordBoxPlace));
+  MoveControl(Button1, Scaled(kFetchButtonPlace));
+  PlaceKeywordLabel();
+  const auto place_label = [](HWND label, const Rect& designed, HFONT font, const ByteText& text) {
+    const SIZE size = TextExtentOf(font, text);
+    MoveControl(label, {designed.left, designed.top, size.cx, size.cy});
+  };
+  place_label(Label1, Scaled(kSupportLinePlace), support_font_, SupportLineCaption());
+  place_label(Label2, Scaled(kMakerLinkPlace), link_font_, MakerHost());
+  place_label(Label3, Scaled(kContactLinePlace), support_font_, ContactLineCaption());
+  PlaceChildren();
+}
+
 void MainForm::PlaceChildren() {
   RECT client;
   GetClientRect(window_, &client);
@@ -154,6 +195,35 @@ void MainForm::PlaceChildren() {
   MoveControl(lvResult, places.result_list);
   MoveControl(Panel2, places.bottom_panel);
   SizeUrlColumn(lvResult);
+}
+
+SIZE MainForm::NeededClientSize() const {
+  LONG width = 0;
+  for (HWND control : {ledKeywordLabel, ledKeyword, Button1, Label1, Label2, Label3}) {
+    const Rect place = PlaceOf(control);  // the panels stand at the client's left edge
+    width = std::max<LONG>(width, place.left + place.width);
+  }
+  return {width, Scaled(kTopPanelPlace.height) + Scaled(kBottomPanelPlace.height)};
+}
+
+Rect MainForm::OuterBounds() const {
+  Rect outer = Scaled(kWindowOuterBounds);
+  outer.width = std::max(outer.width, kWindowOuterBounds.width);
+  outer.height = std::max(outer.height, kWindowOuterBounds.height);
+  return outer;
+}
+
+void MainForm::FitOuterSize() {
+  RECT client;
+  GetClientRect(window_, &client);
+  const SIZE needed = NeededClientSize();
+  if ((client.right >= needed.cx && client.bottom >= needed.cy) || IsZoomed(window_)) return;
+  RECT outer;
+  GetWindowRect(window_, &outer);
+  const Rect wanted = OuterBounds();
+  SetWindowPos(window_, nullptr, 0, 0, std::max<int>(outer.right - outer.left, wanted.width),
+               std::max<int>(outer.bottom - outer.top, wanted.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 ByteText MainForm::ReadKeyword() { return TextOf(ledKeyword); }
@@ -180,8 +250,8 @@ void MainForm::lvResultDblClick() {
 void MainForm::Label2Click() { OpenWebAddress(MakerSiteAddress()); }
 
 LRESULT CALLBACK MainForm::FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (form == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+  auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   return form->Handle(message, wparam, lparam);
 }
 
@@ -194,7 +264,7 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       HandleCommand(wparam, lparam);
       return 0;
     case WM_NOTIFY:
-      HandleNotify(*reinterpret_cast<const NMHDR*>(lparam));
+      HandleNotify(*reinterpret_cast<NMHDR*>(lparam));
       return 0;
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wparam);
@@ -211,10 +281,13 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETMINMAXINFO: {
       // The designed size holds even where it runs past a small screen.
       auto& limits = *reinterpret_cast<MINMAXINFO*>(lparam);
-      limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, kWindowOuterBounds.width);
-      limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, kWindowOuterBounds.height);
+      limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, OuterBounds().width);
+      limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, OuterBounds().height);
       return 0;
     }
+    case WM_DPICHANGED:
+      ChangeDpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_SYSCOMMAND:
       // The taskbar button is the application window's: minimising that one
       // hides this window with it, and restoring it brings this one back.
@@ -231,7 +304,7 @@ LRESULT MainForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  return DefWindowProcA(window_, message, wparam, lparam);
+  return DefWindowProcW(window_, message, wparam, lparam);
 }
 
 void MainForm::HandleActivate(WPARAM wparam) {
@@ -256,7 +329,10 @@ void MainForm::HandleCommand(WPARAM wparam, LPARAM lparam) {
   if (id == kKeywordId && code == EN_KILLFOCUS) SwitchToDefaultInputMethod();
 }
 
-void MainForm::HandleNotify(const NMHDR& header) {
+void MainForm::HandleNotify(NMHDR& header) {
+  if (header.hwndFrom == lvResult && header.code == LVN_GETDISPINFOW) {
+    ShowResultCell(lvResult, reinterpret_cast<NMLVDISPINFOW&>(header));
+  }
   if (header.hwndFrom == lvResult && header.code == NM_DBLCLK) {
     RunHandlerGuarded([this] { lvResultDblClick(); }, ShowErrorText);
   }

@@ -2,10 +2,14 @@
 // controls (win32/controls.h, win32/result_list.h, win32/link_label.h): a top
 // panel with the keyword box and the fetch button, the result list, and a
 // bottom panel with the two support lines and the maker's link. Every value
-// comes from desktop/form_layout.h; texts are GBK through the ANSI ("A") calls.
+// comes from desktop/form_layout.h; texts are GBK byte text inside and cross to
+// the system as UTF-16 (win32/wide_text.h), so the window reads right whatever
+// the system's code page.
 #pragma once
 
 #include <windows.h>
+
+#include <array>
 
 #include "desktop/form_layout.h"
 #include "search/search_run.h"
@@ -15,9 +19,16 @@ namespace jichuan::win32 {
 class MainForm : public SearchView {
  public:
   // Creates the window hidden, at its designed place and outer size, owned by
-  // the application window, with all its controls. Each search fetches
+  // the application window, with all its controls laid out for the pixels per
+  // inch of its screen (TextHeight). Where the controls so scaled do not fit
+  // in its client area, the outer size is the designed one scaled the same
+  // way: at 96 pixels per inch it is 1142 x 656, at 192 about twice that. It
+  // lays itself out again the same way when it moves to a screen of another
+  // setting (WM_DPICHANGED), at the place and size the system suggests or
+  // larger where that is too small. Each search fetches
   // `address_prefix` + the encoded keyword through `fetch_page`, on a thread
-  // of its own while the window keeps painting (RunWhileWindowsPaint).
+  // of its own while the window keeps painting; input made meanwhile is
+  // handled after the search, in order (RunWhileWindowsPaint).
   // Throws Failure when the window cannot be made.
   MainForm(ByteText address_prefix, FetchPageFunction fetch_page);
   ~MainForm() override;
@@ -32,8 +43,8 @@ class MainForm : public SearchView {
   // in its normal state.
   void Show(int show_command);
 
-  // The window font's text height the layout is scaled by (13 at 96 dpi
-  // with the designed font).
+  // The window font's text height the layout is scaled by (13 at 96 pixels
+  // per inch with the designed font).
   int TextHeight() const { return text_height_; }
 
   // The controls, named as on the form.
@@ -56,7 +67,7 @@ class MainForm : public SearchView {
   static LRESULT CALLBACK FormProcedure(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void HandleCommand(WPARAM wparam, LPARAM lparam);
-  void HandleNotify(const NMHDR& header);
+  void HandleNotify(NMHDR& header);
   void HandleActivate(WPARAM wparam);
 
   // The three handlers, each run inside the event-dispatch guard.
@@ -64,10 +75,19 @@ class MainForm : public SearchView {
   void lvResultDblClick();
   void Label2Click();
 
-  void CreateFonts();
+  void CreateFonts(int dpi);
+  std::array<HFONT, 4> Fonts() const;
+  static void DeleteFonts(const std::array<HFONT, 4>& fonts);
+  void ChangeDpi(int dpi, const RECT& suggested);
   void CreateTopPanel();
   void CreateBottomPanel();
+  void PlaceControls();
   void PlaceChildren();
+  // The client size that holds every control of both panels at this scale.
+  SIZE NeededClientSize() const;
+  // The designed outer bounds at this scale, never smaller than designed.
+  Rect OuterBounds() const;
+  void FitOuterSize();
   void PlaceKeywordLabel();
   int Scaled(int designed) const;
   Rect Scaled(const Rect& designed) const;

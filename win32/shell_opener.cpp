@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "desktop/web_address.h"
+#include "win32/wide_text.h"
 
 namespace jichuan::win32 {
 namespace {
 
 void OpenWithShell(const ByteText& address) {
-  ShellExecuteA(nullptr, "open", address.CStr(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", WideText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 ShellOpenerFunction& CurrentOpener() {

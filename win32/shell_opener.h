@@ -7,10 +7,11 @@
 
 namespace jichuan::win32 {
 
-// Hands an address to the shell: ShellExecuteA with no owner window, the
+// Hands an address to the shell: ShellExecuteW with no owner window, the
 // operation "open", the text as the file, no parameters, no folder and
-// SW_SHOWNORMAL. The text goes as it stands, GBK bytes through the ANSI call;
-// the shell's answer is never read.
+// SW_SHOWNORMAL. The text goes as it stands, its GBK characters in UTF-16
+// (WideText), as the ANSI call would pass them on a Chinese system; the
+// shell's answer is never read.
 using ShellOpenerFunction = std::function<void(const ByteText& address)>;
 
 // Puts `opener` in the place of the shell and gives back the one it replaces.

@@ -5,9 +5,9 @@
 namespace jichuan::win32 {
 
 int StartUpShowCommand() {
-  STARTUPINFOA start_up{};
+  STARTUPINFOW start_up{};
   start_up.cb = sizeof start_up;
-  GetStartupInfoA(&start_up);
+  GetStartupInfoW(&start_up);
   if ((start_up.dwFlags & STARTF_USESHOWWINDOW) == 0) return SW_SHOWDEFAULT;
   return start_up.wShowWindow;
 }

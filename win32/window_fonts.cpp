@@ -1,11 +1,13 @@
 #include "win32/window_fonts.h"
 
-#include <cstring>
+#include <string>
+
+#include "win32/wide_text.h"
 
 namespace jichuan::win32 {
 namespace {
 
-int CALLBACK NoteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;  // one is enough
 }
@@ -24,12 +26,12 @@ auto WithScreenFont(HFONT font, Measure measure) {
 }  // namespace
 
 bool IsFontFamilyInstalled(const char* family) {
-  LOGFONTA wanted{};
+  LOGFONTW wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
-  strncpy(wanted.lfFaceName, family, LF_FACESIZE - 1);
+  WideText(family).copy(wanted.lfFaceName, LF_FACESIZE - 1);
   bool found = false;
   const HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExA(screen, &wanted, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
+  EnumFontFamiliesExW(screen, &wanted, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, screen);
   return found;
 }
@@ -43,17 +45,17 @@ const char* FamilyDrawnFor(const char* wanted) {
 }
 
 HFONT CreateFormFont(const DesignedFont& spec, int text_height) {
-  return CreateFontA(ScaleToTextHeight(spec.height, text_height), 0, 0, 0, FW_NORMAL, FALSE,
+  return CreateFontW(ScaleToTextHeight(spec.height, text_height), 0, 0, 0, FW_NORMAL, FALSE,
                      spec.underlined ? TRUE : FALSE, FALSE,
                      spec.ansi_charset ? ANSI_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     FamilyDrawnFor(spec.family));
+                     WideText(FamilyDrawnFor(spec.family)).c_str());
 }
 
 int TextHeightOf(HFONT font) {
   return WithScreenFont(font, [](HDC screen) {
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(screen, &metrics);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
     return static_cast<int>(metrics.tmHeight);
   });
 }
@@ -61,7 +63,8 @@ int TextHeightOf(HFONT font) {
 SIZE TextExtentOf(HFONT font, const ByteText& text) {
   return WithScreenFont(font, [&](HDC screen) {
     SIZE size{};
-    GetTextExtentPoint32A(screen, text.CStr(), text.Length(), &size);
+    const std::wstring wide = WideText(text);
+    GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
     return size;
   });
 }
