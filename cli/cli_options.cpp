@@ -194,6 +194,7 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .help = "scan a saved page body (UTF-8) instead of searching; - is standard input",
      .apply = Keep<&CliOptions::page_path, NonEmptyText>},
     {.name = "--format",
+     .short_name = "-f",
      .value_name = "FORMAT",
      .choices = kFormats.Listed(),
      .help = "tsv (default), csv, json or jsonl (one JSON object a line)",
@@ -227,6 +228,7 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
              "(one keyword and one page only)",
      .apply = Keep<&CliOptions::save_page_path, NonEmptyText>},
     {.name = "--keywords",
+     .short_name = "-k",
      .value_name = "FILE",
      .scope = Scope::kSearchOnly,
      .help = "search each keyword of FILE (UTF-8 unless --keywords-encoding gbk, one a\n"

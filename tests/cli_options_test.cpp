@@ -73,6 +73,27 @@ TEST(CliOptionsTest, ReadsEveryOptionInBothForms) {
   }
 }
 
+// A short form takes its value as the long form does, as the next word or
+// after "=".
+TEST(CliOptionsTest, ShortFormsReadAsTheirLongForms) {
+  const struct {
+    const char* name;
+    std::vector<std::string_view> short_args;
+    std::vector<std::string_view> long_args;
+  } cases[] = {
+      {"Format", {"-f", "csv", "k"}, {"--format", "csv", "k"}},
+      {"FormatJoined", {"-f=jsonl", "k"}, {"--format=jsonl", "k"}},
+      {"Keywords", {"-k", "list.txt"}, {"--keywords", "list.txt"}},
+  };
+  for (const auto& c : cases) {
+    const CliOptions given = Parse(c.short_args);
+    const CliOptions expected = Parse(c.long_args);
+    EXPECT_EQ(given.format, expected.format) << c.name;
+    EXPECT_EQ(given.keywords_path, expected.keywords_path) << c.name;
+    EXPECT_EQ(given.keyword_utf8, expected.keyword_utf8) << c.name;
+  }
+}
+
 TEST(CliOptionsTest, ReadsTheOptionsOfManySearches) {
   const CliOptions options =
       Parse({"--keywords", "-", "--pages=3", "--delay", "0.25", "--resolve", "--user-agent",
@@ -221,6 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyPage", {"--page", ""}, "--page takes a non-empty value"},
         UsageCase{
             "RepeatedOption", {"k", "--format", "csv", "--format=json"}, "--format is given twice"},
+        // The two forms name one option.
+        UsageCase{
+            "LongAndShortForm", {"k", "--format", "csv", "-f", "json"}, "--format is given twice"},
+        UsageCase{"ShortFormWithoutValue", {"k", "-f"}, "--format needs a value"},
         UsageCase{"PageWithKeyword", {"--page", "p.html", "k"}, "--page takes no KEYWORD"},
         UsageCase{"PageWithEmptyKeyword", {"--page", "p.html", ""}, "--page takes no KEYWORD"},
         UsageCase{
