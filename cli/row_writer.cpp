@@ -171,11 +171,16 @@ void AppendJsonObject(std::string& out, const Record& record) {
 }  // namespace
 
 RowStreamWriter::RowStreamWriter(const RowColumns& columns, OutputFormat format,
-                                 OutputEncoding encoding)
-    : columns_(columns), format_(format), encoding_(encoding) {}
+                                 OutputEncoding encoding, PriorOutput prior)
+    : columns_(columns),
+      format_(format),
+      encoding_(encoding),
+      opened_before_(prior != PriorOutput::kNothing),
+      wrote_a_row_(prior == PriorOutput::kRows) {}
 
 std::string RowStreamWriter::Opening() const {
   std::string out;
+  if (opened_before_) return out;
   if (format_ == OutputFormat::kCsv) AppendCsvHeader(out, RecordOf(DetailedRow{}, columns_));
   if (format_ == OutputFormat::kJson) out += '[';
   return out;
@@ -212,6 +217,22 @@ std::string RowStreamWriter::Rows(std::span<const DetailedRow> rows) {
 std::string RowStreamWriter::Closing() const {
   if (format_ != OutputFormat::kJson) return {};
   return wrote_a_row_ ? "\n]\n" : "]\n";
+}
+
+std::optional<OutputContinuation> ContinueOutput(std::string_view tail, OutputFormat format) {
+  if (tail.empty()) return OutputContinuation{0, PriorOutput::kNothing};
+  if (format != OutputFormat::kJson) return OutputContinuation{0, PriorOutput::kRows};
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t closing = tail.find_last_not_of(kBlanks);
+  if (closing == std::string_view::npos || closing == 0 || tail[closing] != ']') {
+    return std::nullopt;
+  }
+  const size_t last = tail.find_last_not_of(kBlanks, closing - 1);
+  if (last == std::string_view::npos || (tail[last] != '[' && tail[last] != '}')) {
+    return std::nullopt;
+  }
+  return OutputContinuation{tail.size() - last - 1,
+                            tail[last] == '[' ? PriorOutput::kOpening : PriorOutput::kRows};
 }
 
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,

@@ -2,9 +2,12 @@
 // UTF-8 or as the GBK bytes the system holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "search/byte_text.h"
 #include "search/search_run.h"
@@ -30,6 +33,13 @@ struct RowColumns {
   bool keyword = false;
   bool page_and_rank = false;
   bool target = false;
+};
+
+// What an earlier run left of an output that a writer continues.
+enum class PriorOutput {
+  kNothing,  // nothing: the writer starts a whole output
+  kOpening,  // the opening (CSV's header, JSON's "[") and no row
+  kRows,     // the opening and at least one row
 };
 
 // Writes rows as they come, so that a run can show each page's rows as soon
@@ -60,11 +70,17 @@ struct RowColumns {
 // In UTF-8 each field is converted from GBK first, each byte that does not
 // start a valid GBK character becoming U+FFFD; in GBK the bytes are written as
 // held.
+//
+// A writer given a `prior` other than kNothing continues an output whose
+// closing was taken off (ContinueOutput): its Opening() is empty, and its
+// first JSON row follows a comma when rows came before.
 class RowStreamWriter {
  public:
-  RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding);
+  RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding,
+                  PriorOutput prior = PriorOutput::kNothing);
 
-  // CSV's header line, JSON's "["; empty for TSV and JSON Lines.
+  // CSV's header line, JSON's "["; empty for TSV and JSON Lines, and for a
+  // writer that continues an output.
   std::string Opening() const;
 
   // The text of `rows` following what was written before, JSON's separating
@@ -79,8 +95,30 @@ class RowStreamWriter {
   RowColumns columns_;
   OutputFormat format_;
   OutputEncoding encoding_;
-  bool wrote_a_row_ = false;
+  bool opened_before_;
+  bool wrote_a_row_;
 };
+
+// How to continue an output of `format` that an earlier run wrote whole, its
+// closing included, so that what a writer given `prior` adds makes one output
+// with it: the bytes to take off its end first, and what is left before them.
+struct OutputContinuation {
+  size_t cut = 0;
+  PriorOutput prior = PriorOutput::kNothing;
+};
+
+// The continuation of the output ending in `tail` (its last bytes, or all of
+// it) in `format`; nullopt when it does not end as that format's output does.
+// An empty output is started afresh. Only JSON has a closing to take off: the
+// "]" and the blanks and line ends around it, back to the "[" or the last
+// row's "}". Blanks before the "]" count up to the start of `tail` only.
+//   "title,url\r\n" (CSV)       -> {0, kRows}: no second header
+//   "[]\n" (JSON)                -> {2, kOpening}: "[" stays
+//   "[\n  {...}\n]\n" (JSON)    -> {3, kRows}: "...}" stays, the next row
+//                                  after a comma
+//   "[\n  {...}" or "x" (JSON)   -> nullopt
+//   "" (any)                     -> {0, kNothing}
+std::optional<OutputContinuation> ContinueOutput(std::string_view tail, OutputFormat format);
 
 // The whole output for `rows` at once: Opening, Rows and Closing of a writer
 // asked for no columns, so each row gives its title and url alone.
