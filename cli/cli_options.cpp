@@ -199,6 +199,13 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .choices = kFormats.Listed(),
      .help = "tsv (default), csv, json or jsonl (one JSON object a line)",
      .apply = Keep<&CliOptions::format, OneOf<kFormats>>},
+    {.name = "--output",
+     .short_name = "-o",
+     .value_name = "FILE",
+     .help = "write the rows to FILE, made or replaced, instead of standard output;\n"
+             "with --start-at FILE is continued: no second CSV header, and a JSON\n"
+             "array is carried on, so the resumed run's rows join the earlier ones",
+     .apply = Keep<&CliOptions::output_path, NonEmptyText>},
     {.name = "--encoding",
      .value_name = "ENC",
      .choices = kEncodings.Listed(),

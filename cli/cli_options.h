@@ -48,6 +48,8 @@ struct CliOptions {
   KeywordFileEncoding keywords_encoding = KeywordFileEncoding::kUtf8;
   // With --keywords: the run starts at the first keyword equal to this one.
   std::optional<std::string> start_at_utf8;
+  // Where the rows go instead of standard output; continued with --start-at.
+  std::optional<std::string> output_path;
   // Where the keywords that failed or were not reached are written, one a line.
   std::optional<std::string> failed_path;
   // Bound on one whole request, connecting to last byte.

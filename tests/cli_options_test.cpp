@@ -84,6 +84,7 @@ TEST(CliOptionsTest, ShortFormsReadAsTheirLongForms) {
       {"Format", {"-f", "csv", "k"}, {"--format", "csv", "k"}},
       {"FormatJoined", {"-f=jsonl", "k"}, {"--format=jsonl", "k"}},
       {"Keywords", {"-k", "list.txt"}, {"--keywords", "list.txt"}},
+      {"Output", {"-o", "rows.csv", "k"}, {"--output", "rows.csv", "k"}},
   };
   for (const auto& c : cases) {
     const CliOptions given = Parse(c.short_args);
@@ -91,6 +92,7 @@ TEST(CliOptionsTest, ShortFormsReadAsTheirLongForms) {
     EXPECT_EQ(given.format, expected.format) << c.name;
     EXPECT_EQ(given.keywords_path, expected.keywords_path) << c.name;
     EXPECT_EQ(given.keyword_utf8, expected.keyword_utf8) << c.name;
+    EXPECT_EQ(given.output_path, expected.output_path) << c.name;
   }
 }
 
@@ -138,6 +140,7 @@ TEST(CliOptionsTest, PagesAndDelayAtTheirEnds) {
 TEST(CliOptionsTest, PageTakesAFileOrStandardInput) {
   EXPECT_EQ(Parse({"--page", "saved.html"}).page_path, "saved.html");
   EXPECT_EQ(Parse({"--page", "-", "--format", "csv"}).page_path, "-");
+  EXPECT_EQ(Parse({"--page", "-", "--output", "rows.tsv"}).output_path, "rows.tsv");
 }
 
 struct ValueCase {
@@ -172,7 +175,7 @@ TEST(CliOptionsTest, HelpNamesEveryOption) {
   for (std::string_view option :
        {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--keywords",
         "--pages", "--delay", "--resolve", "--user-agent", "--cacert", "--help", "--max-time",
-        "--keywords-encoding", "--start-at", "--failed"}) {
+        "--keywords-encoding", "--start-at", "--failed", "--output"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -240,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyEngine", {"k", "--engine="}, "--engine takes a non-empty value"},
         UsageCase{"EmptySavePage", {"k", "--save-page", ""}, "--save-page takes a non-empty value"},
         UsageCase{"EmptyPage", {"--page", ""}, "--page takes a non-empty value"},
+        UsageCase{"EmptyOutput", {"k", "-o", ""}, "--output takes a non-empty value"},
         UsageCase{
             "RepeatedOption", {"k", "--format", "csv", "--format=json"}, "--format is given twice"},
         // The two forms name one option.
