@@ -244,7 +244,8 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
   const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
                            options.resolve};
   RowOutput rows(options, out);
-  RowStreamWriter writer(columns, options.format, options.encoding, rows.Prior());
+  RowStreamWriter writer(columns, options.format, options.encoding, rows.Prior(),
+                         options.csv_fields);
   rows.Write(writer.Opening());
   LiveRunReport report(
       {rows, err, writer, failed ? &*failed : nullptr}, options.keywords_path.has_value(),

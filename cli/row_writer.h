@@ -35,6 +35,15 @@ struct RowColumns {
   bool target = false;
 };
 
+// How CSV fields that a spreadsheet would read as a formula are written.
+enum class CsvFields {
+  // A field starting with '=', '+', '-', '@', tab or CR gets an apostrophe
+  // before it, which a spreadsheet shows as text and does not run.
+  kSpreadsheetSafe,
+  // Every field as it is.
+  kRaw,
+};
+
 // What an earlier run left of an output that a writer continues.
 enum class PriorOutput {
   kNothing,  // nothing: the writer starts a whole output
@@ -53,9 +62,11 @@ enum class PriorOutput {
 //   the zero byte in a field become \\ \t \n \r \0. In GBK a backslash that is
 //   the trail byte of a double-byte character belongs to it and stays as is.
 // - CSV: the header "title,url" (with every column: "title,url,keyword,page,
-//   rank,target"), then one record per row, every line ending in CR LF; a
-//   field holding a comma, a double quote, CR or LF is quoted, with its double
-//   quotes doubled.
+//   rank,target"), then one record per row, every line ending in CR LF. With
+//   CsvFields::kSpreadsheetSafe a field starting with '=', '+', '-', '@', tab
+//   or CR first gets a leading "'" ("=1+1" -> "'=1+1"; "a=b" stays); then a
+//   field holding a comma, a double quote, CR or LF is quoted, with its
+//   double quotes doubled ("-a,b" -> "\"'-a,b\"").
 // - JSON: an array of objects, one a line:
 //     [
 //       {"title": "a", "url": "http://a/"},
@@ -77,7 +88,8 @@ enum class PriorOutput {
 class RowStreamWriter {
  public:
   RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding,
-                  PriorOutput prior = PriorOutput::kNothing);
+                  PriorOutput prior = PriorOutput::kNothing,
+                  CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
 
   // CSV's header line, JSON's "["; empty for TSV and JSON Lines, and for a
   // writer that continues an output.
@@ -95,6 +107,7 @@ class RowStreamWriter {
   RowColumns columns_;
   OutputFormat format_;
   OutputEncoding encoding_;
+  CsvFields csv_fields_;
   bool opened_before_;
   bool wrote_a_row_;
 };
@@ -123,10 +136,11 @@ std::optional<OutputContinuation> ContinueOutput(std::string_view tail, OutputFo
 // The whole output for `rows` at once: Opening, Rows and Closing of a writer
 // asked for no columns, so each row gives its title and url alone.
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
-                       OutputEncoding encoding);
+                       OutputEncoding encoding, CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
 
 // The same for detailed rows, with the `columns` asked for.
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
-                       OutputFormat format, OutputEncoding encoding);
+                       OutputFormat format, OutputEncoding encoding,
+                       CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
 
 }  // namespace jichuan

@@ -51,7 +51,8 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
   }
   CheckRunFiles(options);
   std::vector<ResultRow> rows = ReadSavedPageRows(*options.page_path, in);
-  RowOutput(options, out).Write(FormatRows(rows, options.format, options.encoding));
+  RowOutput(options, out)
+      .Write(FormatRows(rows, options.format, options.encoding, options.csv_fields));
   return 0;
 }
 

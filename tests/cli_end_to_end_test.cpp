@@ -141,6 +141,16 @@ TEST_F(CliEndToEndTest, PageWithoutResultsGivesNoRows) {
   }
 }
 
+TEST_F(CliEndToEndTest, CsvGuardsAFormulaUnlessRawIsAsked) {
+  const std::string page = "<h3 class=\"t\"><a href=\"http://x/\">=1+1</a></h3>";
+  ProcessResult safe = Run({"--page", "-", "-f", "csv"}, page);
+  EXPECT_EQ(safe.status, 0) << safe.err;
+  EXPECT_EQ(safe.out, "title,url\r\n'=1+1,http://x/\r\n");
+  ProcessResult raw = Run({"--page", "-", "-f", "csv", "--csv-raw"}, page);
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, "title,url\r\n=1+1,http://x/\r\n");
+}
+
 TEST_F(CliEndToEndTest, MissingPageFileIsAFailure) {
   ProcessResult result = Run({"--page", (dir_ / "absent.html").string()});
   EXPECT_EQ(result.status, 1);

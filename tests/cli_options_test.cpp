@@ -159,6 +159,12 @@ TEST(CliOptionsTest, FormatsAndEncodings) {
   EXPECT_EQ(Parse({"--encoding", "gbk", "k"}).encoding, OutputEncoding::kGbk);
 }
 
+TEST(CliOptionsTest, CsvFieldsAreGuardedUnlessRawIsAsked) {
+  EXPECT_EQ(Parse({"-f", "csv", "k"}).csv_fields, CsvFields::kSpreadsheetSafe);
+  EXPECT_EQ(Parse({"--csv-raw", "-f", "csv", "k"}).csv_fields, CsvFields::kRaw);
+  EXPECT_EQ(Parse({"--page", "-", "--format=csv", "--csv-raw"}).csv_fields, CsvFields::kRaw);
+}
+
 TEST(CliOptionsTest, TimeoutRoundsUpToWholeMilliseconds) {
   EXPECT_EQ(Parse({"--timeout", "30", "k"}).timeout, milliseconds(30'000));
   EXPECT_EQ(Parse({"--timeout", "0.0001", "k"}).timeout, milliseconds(1));
@@ -175,7 +181,7 @@ TEST(CliOptionsTest, HelpNamesEveryOption) {
   for (std::string_view option :
        {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--keywords",
         "--pages", "--delay", "--resolve", "--user-agent", "--cacert", "--help", "--max-time",
-        "--keywords-encoding", "--start-at", "--failed", "--output"}) {
+        "--keywords-encoding", "--start-at", "--failed", "--output", "--csv-raw"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -244,6 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptySavePage", {"k", "--save-page", ""}, "--save-page takes a non-empty value"},
         UsageCase{"EmptyPage", {"--page", ""}, "--page takes a non-empty value"},
         UsageCase{"EmptyOutput", {"k", "-o", ""}, "--output takes a non-empty value"},
+        UsageCase{"CsvRawWithoutFormat", {"k", "--csv-raw"}, "--csv-raw needs --format csv"},
+        UsageCase{"CsvRawWithJson",
+                  {"--page", "p.html", "--csv-raw", "-f", "json"},
+                  "--csv-raw needs --format csv"},
+        UsageCase{
+            "CsvRawWithValue", {"k", "-f", "csv", "--csv-raw=yes"}, "--csv-raw takes no value"},
         UsageCase{
             "RepeatedOption", {"k", "--format", "csv", "--format=json"}, "--format is given twice"},
         // The two forms name one option.

@@ -411,5 +411,67 @@ INSTANTIATE_TEST_SUITE_P(
                     JsonTailCase{"ObjectNotArray", "{\"a\": []}\n", std::nullopt}),
     [](const testing::TestParamInfo<JsonTailCase>& info) { return info.param.name; });
 
+struct CsvGuardCase {
+  std::string name;
+  std::string title;  // GBK, as held
+  CsvFields csv_fields;
+  OutputEncoding encoding;
+  std::string expected;  // the record's line
+};
+
+void PrintTo(const CsvGuardCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvGuardTest : public testing::TestWithParam<CsvGuardCase> {};
+
+TEST_P(CsvGuardTest, FieldAsASpreadsheetReadsIt) {
+  const CsvGuardCase& c = GetParam();
+  const std::vector<ResultRow> rows = {Row(c.title, "u")};
+  EXPECT_EQ(FormatRows(rows, kCsv, c.encoding, c.csv_fields), "title,url\r\n" + c.expected);
+}
+
+constexpr auto kSafe = CsvFields::kSpreadsheetSafe;
+constexpr auto kRaw = CsvFields::kRaw;
+
+INSTANTIATE_TEST_SUITE_P(
+    LeadingBytes, CsvGuardTest,
+    testing::Values(
+        CsvGuardCase{"Equals", "=1+1", kSafe, kUtf8, "'=1+1,u\r\n"},
+        CsvGuardCase{"Plus", "+86 10", kSafe, kUtf8, "'+86 10,u\r\n"},
+        CsvGuardCase{"Minus", "-2", kSafe, kUtf8, "'-2,u\r\n"},
+        CsvGuardCase{"At", "@SUM(A1)", kSafe, kUtf8, "'@SUM(A1),u\r\n"},
+        CsvGuardCase{"Tab", "\t=x", kSafe, kUtf8, "'\t=x,u\r\n"},
+        // The apostrophe goes in first, then the field is quoted for its CR.
+        CsvGuardCase{"CarriageReturn", "\r=x", kSafe, kUtf8, "\"'\r=x\",u\r\n"},
+        CsvGuardCase{"QuotedAfterTheApostrophe", "=HYPERLINK(\"http://x/\",\"a\")", kSafe, kUtf8,
+                     "\"'=HYPERLINK(\"\"http://x/\"\",\"\"a\"\")\",u\r\n"},
+        CsvGuardCase{"InTheMiddleUntouched", "a=b+c-d@e\tf", kSafe, kUtf8, "a=b+c-d@e\tf,u\r\n"},
+        CsvGuardCase{"LineFeedFirstIsNoFormula", "\n=x", kSafe, kUtf8, "\"\n=x\",u\r\n"},
+        CsvGuardCase{"BlankFirstIsNoFormula", " =x", kSafe, kUtf8, " =x,u\r\n"},
+        CsvGuardCase{"EmptyField", "", kSafe, kUtf8, ",u\r\n"},
+        CsvGuardCase{"ChineseAfterTheSignInUtf8", "-" + kZhongWen, kSafe, kUtf8, "'-中文,u\r\n"},
+        CsvGuardCase{"ChineseAfterTheSignInGbk", "=" + kZhongWen, kSafe, kGbk,
+                     "'=" + kZhongWen + ",u\r\n"},
+        // A GBK trail byte may be '@' (0x40): inside a character it is no sign.
+        CsvGuardCase{"TrailByteAtInGbk", "\x81\x40", kSafe, kGbk, "\x81\x40,u\r\n"},
+        CsvGuardCase{"RawEquals", "=1+1", kRaw, kUtf8, "=1+1,u\r\n"},
+        CsvGuardCase{"RawCarriageReturnStillQuoted", "\r=x", kRaw, kUtf8, "\"\r=x\",u\r\n"},
+        CsvGuardCase{"RawInGbk", "@" + kZhongWen, kRaw, kGbk, "@" + kZhongWen + ",u\r\n"}),
+    [](const testing::TestParamInfo<CsvGuardCase>& info) { return info.param.name; });
+
+// Every column is guarded, the URL and the link target too.
+TEST(CsvGuardTest, EveryColumnIsGuarded) {
+  const std::vector<DetailedRow> rows = {
+      {ByteText("t"), ByteText("-u"), ByteText("+k"), 1, 1, ByteText("@t")}};
+  EXPECT_EQ(FormatRows(rows, RowColumns{true, true, true}, kCsv, kUtf8),
+            "title,url,keyword,page,rank,target\r\nt,'-u,'+k,1,1,'@t\r\n");
+}
+
+// The guard is CSV's: the other formats write the sign as it is.
+TEST(CsvGuardTest, OtherFormatsUnguarded) {
+  const std::vector<ResultRow> rows = {Row("=1", "-u")};
+  EXPECT_EQ(FormatRows(rows, kTsv, kUtf8), "=1\t-u\n");
+  EXPECT_EQ(FormatRows(rows, kJsonLines, kUtf8), "{\"title\": \"=1\", \"url\": \"-u\"}\n");
+}
+
 }  // namespace
 }  // namespace jichuan
