@@ -18,7 +18,7 @@ std::atomic<int> noted_status{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 #ifdef _WIN32
-BOOL WINAPI OnConsoleControl(DWORD event) { return RunInterruption::OnConsoleControl(event); }
+BOOL WINAPI ConsoleControlHandler(DWORD event) { return RunInterruption::OnConsoleControl(event); }
 #else
 struct sigaction previous_int;
 struct sigaction previous_term;
@@ -31,7 +31,7 @@ void OnSignal(int signal) { RunInterruption::Note(signal == SIGINT ? 130 : 143);
 RunInterruption::RunInterruption() {
   noted_status = 0;
 #ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
 #else
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -45,7 +45,7 @@ RunInterruption::RunInterruption() {
 
 RunInterruption::~RunInterruption() {
 #ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  SetConsoleCtrlHandler(ConsoleControlHandler, FALSE);
 #else
   sigaction(SIGINT, &previous_int, nullptr);
   sigaction(SIGTERM, &previous_term, nullptr);
