@@ -29,14 +29,17 @@ constexpr std::string_view kHelpTail =
     "TSV writes backslash, tab, LF, CR and the zero byte as \\\\ \\t \\n \\r \\0; with --encoding "
     "gbk a\n"
     "backslash that is the second byte of a double-byte character belongs to that character and\n"
-    "is written as it is. CSV follows RFC 4180 with the header title,url. JSON (one array) and\n"
-    "JSON Lines (one object a line) are always UTF-8.\n"
+    "is written as it is. CSV follows RFC 4180 with the header title,url; a field starting with\n"
+    "= + - @, tab or CR gets a leading ' so that a spreadsheet shows it as text rather than\n"
+    "running it as a formula (--csv-raw leaves it as it is). JSON (one array) and JSON Lines\n"
+    "(one object a line) are always UTF-8.\n"
     "After title and url come keyword (with --keywords), page and rank (with --pages) and target\n"
     "(with --resolve), as columns in TSV and CSV and as members of each JSON object.\n"
     "Each page's rows are written as soon as the page is scanned (and its links looked up).\n"
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
-    "A KEYWORD GBK cannot hold, or a --cacert, --save-page or --failed file that cannot be used,\n"
-    "is refused before the first request, as wrong usage is.\n"
+    "A KEYWORD GBK cannot hold, or a --cacert, --save-page, --failed or --output file that\n"
+    "cannot be used, is refused before the first request, as wrong usage is; so is an --output\n"
+    "file that --start-at would continue when it does not end as a closed JSON array.\n"
     "Ctrl-C or SIGTERM stops the run: no new request, the output is closed, and a line on\n"
     "standard error gives the command that goes on from there; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 a search failed, 2 wrong usage or refused input, 3 the engine asked "
@@ -186,6 +189,10 @@ void Set(const CliOptionDeclaration&, std::string_view, CliOptions& options) {
   options.*kField = true;
 }
 
+void KeepCsvFieldsRaw(const CliOptionDeclaration&, std::string_view, CliOptions& options) {
+  options.csv_fields = CsvFields::kRaw;
+}
+
 using Scope = OptionScope;
 
 constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
@@ -194,15 +201,27 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .help = "scan a saved page body (UTF-8) instead of searching; - is standard input",
      .apply = Keep<&CliOptions::page_path, NonEmptyText>},
     {.name = "--format",
+     .short_name = "-f",
      .value_name = "FORMAT",
      .choices = kFormats.Listed(),
      .help = "tsv (default), csv, json or jsonl (one JSON object a line)",
      .apply = Keep<&CliOptions::format, OneOf<kFormats>>},
+    {.name = "--output",
+     .short_name = "-o",
+     .value_name = "FILE",
+     .help = "write the rows to FILE, made or replaced, instead of standard output;\n"
+             "with --start-at FILE is continued: no second CSV header, and a JSON\n"
+             "array is carried on, so the resumed run's rows join the earlier ones",
+     .apply = Keep<&CliOptions::output_path, NonEmptyText>},
     {.name = "--encoding",
      .value_name = "ENC",
      .choices = kEncodings.Listed(),
      .help = "utf-8 (default) or gbk, the bytes as held (tsv and csv only)",
      .apply = Keep<&CliOptions::encoding, OneOf<kEncodings>>},
+    {.name = "--csv-raw",
+     .help = "write CSV fields as they are, without the apostrophe put before a\n"
+             "field that starts with = + - @, tab or CR (needs --format csv)",
+     .apply = KeepCsvFieldsRaw},
     {.name = "--engine",
      .value_name = "PREFIX",
      .scope = Scope::kSearchOnly,
@@ -227,6 +246,7 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
              "(one keyword and one page only)",
      .apply = Keep<&CliOptions::save_page_path, NonEmptyText>},
     {.name = "--keywords",
+     .short_name = "-k",
      .value_name = "FILE",
      .scope = Scope::kSearchOnly,
      .help = "search each keyword of FILE (UTF-8 unless --keywords-encoding gbk, one a\n"
@@ -412,6 +432,9 @@ class ArgumentReader {
   }
 
   void CheckCombination() const {
+    if (options_.csv_fields == CsvFields::kRaw && options_.format != OutputFormat::kCsv) {
+      Refuse("--csv-raw needs --format csv");
+    }
     if (!options_.page_path) return CheckSearch();
     if (keyword_given_) Refuse("--page takes no KEYWORD");
     if (AnySearchOnlyOption()) Refuse(SearchOnlyRefusal());

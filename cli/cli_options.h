@@ -25,6 +25,8 @@ struct CliOptions {
   std::optional<std::string> page_path;
   OutputFormat format = OutputFormat::kTsv;
   OutputEncoding encoding = OutputEncoding::kUtf8;
+  // --csv-raw: CSV fields as they are, without the spreadsheet's guard.
+  CsvFields csv_fields = CsvFields::kSpreadsheetSafe;
   // Replaces SearchAddressPrefix; UTF-8 as given.
   std::optional<std::string> engine_prefix;
   // Connect and idle-read bound of the fetch.
@@ -48,6 +50,8 @@ struct CliOptions {
   KeywordFileEncoding keywords_encoding = KeywordFileEncoding::kUtf8;
   // With --keywords: the run starts at the first keyword equal to this one.
   std::optional<std::string> start_at_utf8;
+  // Where the rows go instead of standard output; continued with --start-at.
+  std::optional<std::string> output_path;
   // Where the keywords that failed or were not reached are written, one a line.
   std::optional<std::string> failed_path;
   // Bound on one whole request, connecting to last byte.
@@ -112,7 +116,8 @@ std::string_view HelpText();
 // value). Throws UsageFailure for an unknown option, a value given to an
 // option that takes none, a missing or bad value, an option given twice, none
 // of KEYWORD, --keywords and --page, KEYWORD with --keywords, a keyword or a
-// search-only option given with --page, --save-page with --keywords or more
+// search-only option given with --page, --csv-raw without --format csv,
+// --save-page with --keywords or more
 // than one page, or --start-at or --keywords-encoding without --keywords. An option answered in
 // place of a run (--help) ends the reading where it stands, so nothing after it is refused.
 CliOptions ParseCliOptions(std::span<const std::string_view> args);

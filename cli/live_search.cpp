@@ -13,6 +13,7 @@
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
 #include "cli/resume_command.h"
+#include "cli/row_output.h"
 #include "cli/row_writer.h"
 #include "cli/run_checks.h"
 #include "cli/run_interruption.h"
@@ -52,14 +53,14 @@ class ProgressLine {
   Clock::time_point start_ = Clock::now();
 };
 
-// Where a live run's findings go: the rows to standard output page by page,
+// Where a live run's findings go: the rows to their output page by page,
 // failures and progress to standard error, failed keywords to --failed.
 // With one KEYWORD a failure shows exactly as the error box would; with a
 // list, the keyword goes before it.
 class LiveRunReport : public HarvestReport {
  public:
   struct Outputs {
-    std::ostream& out;
+    RowOutput& rows;
     std::ostream& err;
     RowStreamWriter& writer;
     FailedKeywordFile* failed;  // null without --failed
@@ -93,7 +94,7 @@ class LiveRunReport : public HarvestReport {
                                               std::vector<DetailedRow>& rows) override {
     std::optional<VerificationMark> mark;
     if (look_up_) mark = LookUpTargets(page, rows);
-    if (!WriteAndFlush(outputs_.out, outputs_.writer.Rows(rows))) ThrowCannotWrite();
+    outputs_.rows.Write(outputs_.writer.Rows(rows));
     if (mark) {
       progress_.Clear();
       Blocked(page.keyword_utf8, *mark);
@@ -111,10 +112,6 @@ class LiveRunReport : public HarvestReport {
   void Tell(const std::string& line) {
     progress_.Clear();
     WriteAndFlush(outputs_.err, line + "\n");
-  }
-
-  [[noreturn]] static void ThrowCannotWrite() {
-    throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
   }
 
  private:
@@ -246,14 +243,16 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
 
   const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
                            options.resolve};
-  RowStreamWriter writer(columns, options.format, options.encoding);
-  if (!WriteAndFlush(out, writer.Opening())) LiveRunReport::ThrowCannotWrite();
+  RowOutput rows(options, out);
+  RowStreamWriter writer(columns, options.format, options.encoding, rows.Prior(),
+                         options.csv_fields);
+  rows.Write(writer.Opening());
   LiveRunReport report(
-      {out, err, writer, failed ? &*failed : nullptr}, options.keywords_path.has_value(),
+      {rows, err, writer, failed ? &*failed : nullptr}, options.keywords_path.has_value(),
       err_is_terminal, look_up, [&gate] { gate.Stop(); }, plan.engine_prefix);
   const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
   report.EndProgress();
-  if (!WriteAndFlush(out, writer.Closing())) LiveRunReport::ThrowCannotWrite();
+  rows.Write(writer.Closing());
 
   for (size_t i = outcome.stopped_at; failed && i < plan.keywords_utf8.size(); ++i) {
     failed->Add(plan.keywords_utf8[i]);

@@ -22,7 +22,8 @@ namespace jichuan {
 std::string VerificationSentence(const VerificationMark& mark);
 
 // Runs the searches `options` (read from `args`) ask for (options.page_path
-// unset) and writes each page's rows to `out` in the chosen format as soon
+// unset) and writes each page's rows in the chosen format, to `out` or the
+// --output file (RowOutput, continued with --start-at), as soon
 // as the page is scanned (and its targets looked up, with --resolve), with
 // the columns of the options given: keyword with --keywords, page and rank
 // with --pages, target with --resolve. Every request to the engine passes one

@@ -56,7 +56,19 @@ void AppendTsvField(std::string& out, std::string_view field, bool pair_gbk) {
   }
 }
 
-void AppendCsvField(std::string& out, std::string_view field) {
+// The first bytes a spreadsheet takes for a formula or a command. They are
+// ASCII, so no GBK or UTF-8 character begins with one of them.
+bool StartsLikeAFormula(std::string_view field) {
+  return !field.empty() &&
+         std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+void AppendCsvField(std::string& out, std::string_view field, CsvFields csv_fields) {
+  std::string guarded;
+  if (csv_fields == CsvFields::kSpreadsheetSafe && StartsLikeAFormula(field)) {
+    guarded = "'" + std::string(field);
+    field = guarded;
+  }
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += field;
     return;
@@ -137,10 +149,11 @@ void AppendTsvLine(std::string& out, const Record& record, OutputEncoding encodi
   out += '\n';
 }
 
-void AppendCsvLine(std::string& out, const Record& record, OutputEncoding encoding) {
+void AppendCsvLine(std::string& out, const Record& record, OutputEncoding encoding,
+                   CsvFields csv_fields) {
   for (const Field& field : record.Fields()) {
     if (&field != record.fields.data()) out += ',';
-    AppendCsvField(out, FieldText(field, encoding));
+    AppendCsvField(out, FieldText(field, encoding), csv_fields);
   }
   out += "\r\n";
 }
@@ -171,11 +184,17 @@ void AppendJsonObject(std::string& out, const Record& record) {
 }  // namespace
 
 RowStreamWriter::RowStreamWriter(const RowColumns& columns, OutputFormat format,
-                                 OutputEncoding encoding)
-    : columns_(columns), format_(format), encoding_(encoding) {}
+                                 OutputEncoding encoding, PriorOutput prior, CsvFields csv_fields)
+    : columns_(columns),
+      format_(format),
+      encoding_(encoding),
+      csv_fields_(csv_fields),
+      opened_before_(prior != PriorOutput::kNothing),
+      wrote_a_row_(prior == PriorOutput::kRows) {}
 
 std::string RowStreamWriter::Opening() const {
   std::string out;
+  if (opened_before_) return out;
   if (format_ == OutputFormat::kCsv) AppendCsvHeader(out, RecordOf(DetailedRow{}, columns_));
   if (format_ == OutputFormat::kJson) out += '[';
   return out;
@@ -187,7 +206,7 @@ std::string RowStreamWriter::Rows(std::span<const DetailedRow> rows) {
     const Record record = RecordOf(row, columns_);
     switch (format_) {
       case OutputFormat::kCsv:
-        AppendCsvLine(out, record, encoding_);
+        AppendCsvLine(out, record, encoding_, csv_fields_);
         break;
       case OutputFormat::kJson:
         // The comma waits for the next row, so that the text so far closes
@@ -214,8 +233,24 @@ std::string RowStreamWriter::Closing() const {
   return wrote_a_row_ ? "\n]\n" : "]\n";
 }
 
+std::optional<OutputContinuation> ContinueOutput(std::string_view tail, OutputFormat format) {
+  if (tail.empty()) return OutputContinuation{0, PriorOutput::kNothing};
+  if (format != OutputFormat::kJson) return OutputContinuation{0, PriorOutput::kRows};
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t closing = tail.find_last_not_of(kBlanks);
+  if (closing == std::string_view::npos || closing == 0 || tail[closing] != ']') {
+    return std::nullopt;
+  }
+  const size_t last = tail.find_last_not_of(kBlanks, closing - 1);
+  if (last == std::string_view::npos || (tail[last] != '[' && tail[last] != '}')) {
+    return std::nullopt;
+  }
+  return OutputContinuation{tail.size() - last - 1,
+                            tail[last] == '[' ? PriorOutput::kOpening : PriorOutput::kRows};
+}
+
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
-                       OutputEncoding encoding) {
+                       OutputEncoding encoding, CsvFields csv_fields) {
   std::vector<DetailedRow> detailed;
   detailed.reserve(rows.size());
   for (const ResultRow& row : rows) {
@@ -223,12 +258,12 @@ std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
     detailed_row.title = row.title;
     detailed_row.url = row.url;
   }
-  return FormatRows(detailed, RowColumns{}, format, encoding);
+  return FormatRows(detailed, RowColumns{}, format, encoding, csv_fields);
 }
 
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
-                       OutputFormat format, OutputEncoding encoding) {
-  RowStreamWriter writer(columns, format, encoding);
+                       OutputFormat format, OutputEncoding encoding, CsvFields csv_fields) {
+  RowStreamWriter writer(columns, format, encoding, PriorOutput::kNothing, csv_fields);
   std::string out = writer.Opening();
   out += writer.Rows(rows);
   out += writer.Closing();

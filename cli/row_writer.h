@@ -2,9 +2,12 @@
 // UTF-8 or as the GBK bytes the system holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "search/byte_text.h"
 #include "search/search_run.h"
@@ -32,6 +35,22 @@ struct RowColumns {
   bool target = false;
 };
 
+// How CSV fields that a spreadsheet would read as a formula are written.
+enum class CsvFields {
+  // A field starting with '=', '+', '-', '@', tab or CR gets an apostrophe
+  // before it, which a spreadsheet shows as text and does not run.
+  kSpreadsheetSafe,
+  // Every field as it is.
+  kRaw,
+};
+
+// What an earlier run left of an output that a writer continues.
+enum class PriorOutput {
+  kNothing,  // nothing: the writer starts a whole output
+  kOpening,  // the opening (CSV's header, JSON's "[") and no row
+  kRows,     // the opening and at least one row
+};
+
 // Writes rows as they come, so that a run can show each page's rows as soon
 // as the page is scanned. Each call gives the text to write next:
 // Opening() once, Rows() for each batch in page order, Closing() once. The
@@ -43,9 +62,11 @@ struct RowColumns {
 //   the zero byte in a field become \\ \t \n \r \0. In GBK a backslash that is
 //   the trail byte of a double-byte character belongs to it and stays as is.
 // - CSV: the header "title,url" (with every column: "title,url,keyword,page,
-//   rank,target"), then one record per row, every line ending in CR LF; a
-//   field holding a comma, a double quote, CR or LF is quoted, with its double
-//   quotes doubled.
+//   rank,target"), then one record per row, every line ending in CR LF. With
+//   CsvFields::kSpreadsheetSafe a field starting with '=', '+', '-', '@', tab
+//   or CR first gets a leading "'" ("=1+1" -> "'=1+1"; "a=b" stays); then a
+//   field holding a comma, a double quote, CR or LF is quoted, with its
+//   double quotes doubled ("-a,b" -> "\"'-a,b\"").
 // - JSON: an array of objects, one a line:
 //     [
 //       {"title": "a", "url": "http://a/"},
@@ -60,11 +81,18 @@ struct RowColumns {
 // In UTF-8 each field is converted from GBK first, each byte that does not
 // start a valid GBK character becoming U+FFFD; in GBK the bytes are written as
 // held.
+//
+// A writer given a `prior` other than kNothing continues an output whose
+// closing was taken off (ContinueOutput): its Opening() is empty, and its
+// first JSON row follows a comma when rows came before.
 class RowStreamWriter {
  public:
-  RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding);
+  RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding,
+                  PriorOutput prior = PriorOutput::kNothing,
+                  CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
 
-  // CSV's header line, JSON's "["; empty for TSV and JSON Lines.
+  // CSV's header line, JSON's "["; empty for TSV and JSON Lines, and for a
+  // writer that continues an output.
   std::string Opening() const;
 
   // The text of `rows` following what was written before, JSON's separating
@@ -79,16 +107,40 @@ class RowStreamWriter {
   RowColumns columns_;
   OutputFormat format_;
   OutputEncoding encoding_;
-  bool wrote_a_row_ = false;
+  CsvFields csv_fields_;
+  bool opened_before_;
+  bool wrote_a_row_;
 };
+
+// How to continue an output of `format` that an earlier run wrote whole, its
+// closing included, so that what a writer given `prior` adds makes one output
+// with it: the bytes to take off its end first, and what is left before them.
+struct OutputContinuation {
+  size_t cut = 0;
+  PriorOutput prior = PriorOutput::kNothing;
+};
+
+// The continuation of the output ending in `tail` (its last bytes, or all of
+// it) in `format`; nullopt when it does not end as that format's output does.
+// An empty output is started afresh. Only JSON has a closing to take off: the
+// "]" and the blanks and line ends around it, back to the "[" or the last
+// row's "}". Blanks before the "]" count up to the start of `tail` only.
+//   "title,url\r\n" (CSV)       -> {0, kRows}: no second header
+//   "[]\n" (JSON)                -> {2, kOpening}: "[" stays
+//   "[\n  {...}\n]\n" (JSON)    -> {3, kRows}: "...}" stays, the next row
+//                                  after a comma
+//   "[\n  {...}" or "x" (JSON)   -> nullopt
+//   "" (any)                     -> {0, kNothing}
+std::optional<OutputContinuation> ContinueOutput(std::string_view tail, OutputFormat format);
 
 // The whole output for `rows` at once: Opening, Rows and Closing of a writer
 // asked for no columns, so each row gives its title and url alone.
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
-                       OutputEncoding encoding);
+                       OutputEncoding encoding, CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
 
 // The same for detailed rows, with the `columns` asked for.
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
-                       OutputFormat format, OutputEncoding encoding);
+                       OutputFormat format, OutputEncoding encoding,
+                       CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
 
 }  // namespace jichuan

@@ -12,6 +12,7 @@
 
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
+#include "cli/row_output.h"
 
 namespace jichuan {
 namespace {
@@ -87,6 +88,10 @@ void CheckRunFiles(const CliOptions& options) {
   if (options.cacert_path) CheckCertificateFile(*options.cacert_path);
   if (options.save_page_path) CheckWritableFile("--save-page", *options.save_page_path);
   if (options.failed_path) CheckWritableFile("--failed", *options.failed_path);
+  if (options.output_path) {
+    CheckWritableFile("--output", *options.output_path);
+    if (options.start_at_utf8) OutputFileContinuation(*options.output_path, options.format);
+  }
 }
 
 }  // namespace jichuan

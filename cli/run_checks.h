@@ -13,7 +13,9 @@ namespace jichuan {
 //   --cacert: a readable file holding at least one PEM certificate
 //     ("-----BEGIN CERTIFICATE-----");
 //     "jichuan-search: the --cacert file a.pem holds no PEM certificate."
-//   --save-page and --failed: the folder exists and the file can be written;
+//   --save-page, --failed and --output: the folder exists and the file can
+//     be written; with --start-at, --output's end must be one its format can
+//     go on from (OutputFileContinuation);
 //     "jichuan-search: cannot write the --failed file d/f.txt: there is no
 //      folder d."
 //     "jichuan-search: cannot write the --save-page file p.html: Permission

@@ -7,6 +7,8 @@
 #include "cli/live_search.h"
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
+#include "cli/row_output.h"
+#include "cli/run_checks.h"
 #include "search/search_run.h"
 
 namespace jichuan {
@@ -47,9 +49,11 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     if (before_live_search) before_live_search(options);
     return RunLiveSearch(options, args, in, out, err, err_is_terminal);
   }
+  CheckRunFiles(options);
   std::vector<ResultRow> rows = ReadSavedPageRows(*options.page_path, in);
-  if (WriteAndFlush(out, FormatRows(rows, options.format, options.encoding))) return 0;
-  throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
+  RowOutput(options, out)
+      .Write(FormatRows(rows, options.format, options.encoding, options.csv_fields));
+  return 0;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // cut at zero bytes), then the row writers on rows made of the same words.
 // Only UsageFailure may come out of the parsing. An accepted --engine must
 // keep its port apart from the keyword; TSV and CSV in UTF-8 must read back
-// to the fields they were given, and JSON must be UTF-8 with one line per row.
+// to the fields they were given (in CSV, unless raw, with an apostrophe
+// before a field that starts with a formula's sign), and JSON must be UTF-8
+// with one line per row.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 namespace {
 
 using jichuan::ByteText;
+using jichuan::CsvFields;
 using jichuan::OutputEncoding;
 using jichuan::OutputFormat;
 using jichuan::ResultRow;
@@ -107,17 +110,25 @@ void CheckWriters(const std::vector<ResultRow>& rows) {
   Check(rest.empty());
 
   for (auto encoding : {OutputEncoding::kUtf8, OutputEncoding::kGbk}) {
-    std::string csv = jichuan::FormatRows(rows, OutputFormat::kCsv, encoding);
-    rest = csv;
-    Expect(rest, "title,url\r\n");
-    for (const ResultRow& row : rows) {
+    for (auto csv_fields : {CsvFields::kSpreadsheetSafe, CsvFields::kRaw}) {
+      std::string csv = jichuan::FormatRows(rows, OutputFormat::kCsv, encoding, csv_fields);
+      rest = csv;
+      Expect(rest, "title,url\r\n");
       const bool gbk = encoding == OutputEncoding::kGbk;
-      Check(ReadCsvField(rest) == (gbk ? row.title.Bytes() : utf8(row.title)));
-      Expect(rest, ",");
-      Check(ReadCsvField(rest) == (gbk ? row.url.Bytes() : utf8(row.url)));
-      Expect(rest, "\r\n");
+      const auto written = [&](const ByteText& field) {
+        const std::string text = gbk ? field.Bytes() : utf8(field);
+        const bool guarded = csv_fields == CsvFields::kSpreadsheetSafe && !text.empty() &&
+                             std::string_view("=+-@\t\r").find(text.front()) != std::string::npos;
+        return guarded ? "'" + text : text;
+      };
+      for (const ResultRow& row : rows) {
+        Check(ReadCsvField(rest) == written(row.title));
+        Expect(rest, ",");
+        Check(ReadCsvField(rest) == written(row.url));
+        Expect(rest, "\r\n");
+      }
+      Check(rest.empty());
     }
-    Check(rest.empty());
     const std::string gbk_tsv = jichuan::FormatRows(rows, OutputFormat::kTsv, encoding);
     Check(std::count(gbk_tsv.begin(), gbk_tsv.end(), '\n') == std::ssize(rows));
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,20 @@ TEST_P(CliSamplePageTest, WritesTheSamplePageRows) {
   EXPECT_EQ(result.out, GetParam().expected);
 }
 
+// -o puts on the file exactly what standard output would get, and nothing on
+// standard output; an older, longer file of that name is replaced whole.
+TEST_P(CliSamplePageTest, WritesTheSameRowsToTheOutputFile) {
+  const fs::path rows = dir_ / "rows";
+  std::ofstream(rows, std::ios::binary) << std::string(4096, 'x');
+  std::vector<std::string> args = {"--page", kSamplePage.string(), "-o", rows.string()};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  ProcessResult result = Run(args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(ReadWholeFile(rows), GetParam().expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, CliSamplePageTest,
     ::testing::Values(
@@ -126,6 +141,16 @@ TEST_F(CliEndToEndTest, PageWithoutResultsGivesNoRows) {
   }
 }
 
+TEST_F(CliEndToEndTest, CsvGuardsAFormulaUnlessRawIsAsked) {
+  const std::string page = "<h3 class=\"t\"><a href=\"http://x/\">=1+1</a></h3>";
+  ProcessResult safe = Run({"--page", "-", "-f", "csv"}, page);
+  EXPECT_EQ(safe.status, 0) << safe.err;
+  EXPECT_EQ(safe.out, "title,url\r\n'=1+1,http://x/\r\n");
+  ProcessResult raw = Run({"--page", "-", "-f", "csv", "--csv-raw"}, page);
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, "title,url\r\n=1+1,http://x/\r\n");
+}
+
 TEST_F(CliEndToEndTest, MissingPageFileIsAFailure) {
   ProcessResult result = Run({"--page", (dir_ / "absent.html").string()});
   EXPECT_EQ(result.status, 1);
@@ -149,6 +174,24 @@ TEST_F(CliEndToEndTest, ScansRealResultPages) {
     EXPECT_EQ(static_cast<size_t>(std::count(result.out.begin(), result.out.end(), '\n')), blocks)
         << entry.path();
   }
+}
+
+TEST_F(CliEndToEndTest, OutputFileInAMissingFolderIsRefused) {
+  const std::string rows = (dir_ / "missing" / "rows.tsv").string();
+  ProcessResult result = Run({"--page", kSamplePage.string(), "--output", rows});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "jichuan-search: cannot write the --output file " + rows +
+                            ": there is no folder " + (dir_ / "missing").string() + ".\n");
+}
+
+// The file is replaced only once there are rows to put in it.
+TEST_F(CliEndToEndTest, MissingPageLeavesTheOutputFileAsItWas) {
+  const fs::path rows = dir_ / "rows.tsv";
+  std::ofstream(rows, std::ios::binary) << "kept\n";
+  ProcessResult result = Run({"--page", (dir_ / "absent.html").string(), "-o", rows.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadWholeFile(rows), "kept\n");
 }
 
 TEST_F(CliEndToEndTest, HelpGoesToStandardOutput) {

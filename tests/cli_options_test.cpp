@@ -73,6 +73,29 @@ TEST(CliOptionsTest, ReadsEveryOptionInBothForms) {
   }
 }
 
+// A short form takes its value as the long form does, as the next word or
+// after "=".
+TEST(CliOptionsTest, ShortFormsReadAsTheirLongForms) {
+  const struct {
+    const char* name;
+    std::vector<std::string_view> short_args;
+    std::vector<std::string_view> long_args;
+  } cases[] = {
+      {"Format", {"-f", "csv", "k"}, {"--format", "csv", "k"}},
+      {"FormatJoined", {"-f=jsonl", "k"}, {"--format=jsonl", "k"}},
+      {"Keywords", {"-k", "list.txt"}, {"--keywords", "list.txt"}},
+      {"Output", {"-o", "rows.csv", "k"}, {"--output", "rows.csv", "k"}},
+  };
+  for (const auto& c : cases) {
+    const CliOptions given = Parse(c.short_args);
+    const CliOptions expected = Parse(c.long_args);
+    EXPECT_EQ(given.format, expected.format) << c.name;
+    EXPECT_EQ(given.keywords_path, expected.keywords_path) << c.name;
+    EXPECT_EQ(given.keyword_utf8, expected.keyword_utf8) << c.name;
+    EXPECT_EQ(given.output_path, expected.output_path) << c.name;
+  }
+}
+
 TEST(CliOptionsTest, ReadsTheOptionsOfManySearches) {
   const CliOptions options =
       Parse({"--keywords", "-", "--pages=3", "--delay", "0.25", "--resolve", "--user-agent",
@@ -117,6 +140,7 @@ TEST(CliOptionsTest, PagesAndDelayAtTheirEnds) {
 TEST(CliOptionsTest, PageTakesAFileOrStandardInput) {
   EXPECT_EQ(Parse({"--page", "saved.html"}).page_path, "saved.html");
   EXPECT_EQ(Parse({"--page", "-", "--format", "csv"}).page_path, "-");
+  EXPECT_EQ(Parse({"--page", "-", "--output", "rows.tsv"}).output_path, "rows.tsv");
 }
 
 struct ValueCase {
@@ -135,6 +159,12 @@ TEST(CliOptionsTest, FormatsAndEncodings) {
   EXPECT_EQ(Parse({"--encoding", "gbk", "k"}).encoding, OutputEncoding::kGbk);
 }
 
+TEST(CliOptionsTest, CsvFieldsAreGuardedUnlessRawIsAsked) {
+  EXPECT_EQ(Parse({"-f", "csv", "k"}).csv_fields, CsvFields::kSpreadsheetSafe);
+  EXPECT_EQ(Parse({"--csv-raw", "-f", "csv", "k"}).csv_fields, CsvFields::kRaw);
+  EXPECT_EQ(Parse({"--page", "-", "--format=csv", "--csv-raw"}).csv_fields, CsvFields::kRaw);
+}
+
 TEST(CliOptionsTest, TimeoutRoundsUpToWholeMilliseconds) {
   EXPECT_EQ(Parse({"--timeout", "30", "k"}).timeout, milliseconds(30'000));
   EXPECT_EQ(Parse({"--timeout", "0.0001", "k"}).timeout, milliseconds(1));
@@ -151,7 +181,7 @@ TEST(CliOptionsTest, HelpNamesEveryOption) {
   for (std::string_view option :
        {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--keywords",
         "--pages", "--delay", "--resolve", "--user-agent", "--cacert", "--help", "--max-time",
-        "--keywords-encoding", "--start-at", "--failed"}) {
+        "--keywords-encoding", "--start-at", "--failed", "--output", "--csv-raw"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -219,8 +249,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyEngine", {"k", "--engine="}, "--engine takes a non-empty value"},
         UsageCase{"EmptySavePage", {"k", "--save-page", ""}, "--save-page takes a non-empty value"},
         UsageCase{"EmptyPage", {"--page", ""}, "--page takes a non-empty value"},
+        UsageCase{"EmptyOutput", {"k", "-o", ""}, "--output takes a non-empty value"},
+        UsageCase{"CsvRawWithoutFormat", {"k", "--csv-raw"}, "--csv-raw needs --format csv"},
+        UsageCase{"CsvRawWithJson",
+                  {"--page", "p.html", "--csv-raw", "-f", "json"},
+                  "--csv-raw needs --format csv"},
+        UsageCase{
+            "CsvRawWithValue", {"k", "-f", "csv", "--csv-raw=yes"}, "--csv-raw takes no value"},
         UsageCase{
             "RepeatedOption", {"k", "--format", "csv", "--format=json"}, "--format is given twice"},
+        // The two forms name one option.
+        UsageCase{
+            "LongAndShortForm", {"k", "--format", "csv", "-f", "json"}, "--format is given twice"},
+        UsageCase{"ShortFormWithoutValue", {"k", "-f"}, "--format needs a value"},
         UsageCase{"PageWithKeyword", {"--page", "p.html", "k"}, "--page takes no KEYWORD"},
         UsageCase{"PageWithEmptyKeyword", {"--page", "p.html", ""}, "--page takes no KEYWORD"},
         UsageCase{

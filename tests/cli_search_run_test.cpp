@@ -160,6 +160,53 @@ TEST_F(CliSearchRunTest, KeywordListGoesOnPastAFailedKeyword) {
   }
 }
 
+struct ResumedOutputCase {
+  std::string name;
+  std::string format;
+};
+
+class CliResumedOutputTest : public CliSearchRunTest,
+                             public ::testing::WithParamInterface<ResumedOutputCase> {};
+
+// A run that stopped before beta left its rows in -o; the run that goes on
+// from beta adds to them, and the file is what one whole run writes: one CSV
+// header, one JSON array.
+TEST_P(CliResumedOutputTest, ResumedRunAddsToTheOutputFile) {
+  nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}, {"a2", "http://a/2"}}));
+  nginx_->WriteFile("s/beta/page.html", ResultPage({{"b1", "http://b/1"}}));
+  nginx_->WriteFile("s/gamma/page.html", ResultPage({{"g1", "http://g/1"}}));
+  WriteWholeFile(dir_ / "first.txt", "alpha\n");
+  WriteWholeFile(dir_ / "all.txt", "alpha\nbeta\ngamma\n");
+  const std::string rows = (dir_ / "rows").string();
+  const auto run = [&](const std::string& keywords, std::vector<std::string> more) {
+    std::vector<std::string> args = {
+        "--engine", Engine(),          "--delay", "0",
+        "-f",       GetParam().format, "-k",      (dir_ / keywords).string()};
+    args.insert(args.end(), more.begin(), more.end());
+    const ProcessResult result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  EXPECT_EQ(run("first.txt", {"-o", rows}), "");
+  EXPECT_EQ(run("all.txt", {"--start-at", "beta", "-o", rows}), "");
+  const std::string whole_run = run("all.txt", {});
+  EXPECT_EQ(ReadWholeFile(rows), whole_run);
+  if (GetParam().format == "json" && access("/usr/bin/python3", X_OK) == 0) {
+    const ProcessResult parsed =
+        RunIn(dir_, "/usr/bin/python3",
+              {"-c", "import json,sys; print(len(json.load(open(sys.argv[1]))))", rows});
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, "4\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliResumedOutputTest,
+                         ::testing::Values(ResumedOutputCase{"Tsv", "tsv"},
+                                           ResumedOutputCase{"Csv", "csv"},
+                                           ResumedOutputCase{"Json", "json"},
+                                           ResumedOutputCase{"JsonLines", "jsonl"}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(CliSearchRunTest, VerificationPageStopsTheRunWithStatusThree) {
   nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}}));
   nginx_->WriteFile("s/blocked/page.html", kVerificationPage);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,163 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"SeveralPages", {FirstPage(), SecondPage(), FirstPage()}},
                     StreamCase{"EmptyPagesBetween", {{}, FirstPage(), {}, {}, SecondPage(), {}}}),
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+// An interrupted run's whole output, then a resumed run adding to it.
+struct ContinueCase {
+  std::string name;
+  OutputFormat format;
+  std::vector<DetailedRow> earlier;        // the interrupted run's rows
+  std::vector<DetailedRow> later;          // the resumed run's
+  bool earlier_run_wrote_nothing = false;  // not even its opening: an empty file
+};
+
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
+
+class RowWriterContinueTest : public testing::TestWithParam<ContinueCase> {};
+
+// The earlier text with its closing cut off, and what a writer told what came
+// before adds, are one output of all the rows: one header, one JSON array.
+TEST_P(RowWriterContinueTest, ResumedRunMakesOneOutputWithTheEarlierOne) {
+  const ContinueCase& c = GetParam();
+  const RowColumns columns{true, true, false};
+  for (OutputEncoding encoding : kEncodings) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    std::string text =
+        c.earlier_run_wrote_nothing ? "" : FormatRows(c.earlier, columns, c.format, encoding);
+    const std::optional<OutputContinuation> continuation = ContinueOutput(text, c.format);
+    ASSERT_TRUE(continuation.has_value()) << text;
+    ASSERT_LE(continuation->cut, text.size());
+    text.resize(text.size() - continuation->cut);
+    RowStreamWriter writer(columns, c.format, encoding, continuation->prior);
+    text += writer.Opening();
+    text += writer.Rows(c.later);
+    text += writer.Closing();
+    std::vector<DetailedRow> all = c.earlier;
+    all.insert(all.end(), c.later.begin(), c.later.end());
+    EXPECT_EQ(text, FormatRows(all, columns, c.format, encoding));
+  }
+}
+
+std::vector<ContinueCase> ContinueCases() {
+  std::vector<ContinueCase> cases;
+  const struct {
+    const char* name;
+    OutputFormat format;
+  } formats[] = {{"Tsv", kTsv}, {"Csv", kCsv}, {"Json", kJson}, {"JsonLines", kJsonLines}};
+  for (const auto& f : formats) {
+    const std::string name = f.name;
+    cases.push_back({name + "AfterRows", f.format, FirstPage(), SecondPage()});
+    cases.push_back({name + "AfterNoRows", f.format, {}, SecondPage()});
+    cases.push_back({name + "NothingAddedAfterRows", f.format, FirstPage(), {}});
+    cases.push_back({name + "NothingAddedAfterNoRows", f.format, {}, {}});
+    cases.push_back({name + "IntoAnEmptyFile", f.format, {}, SecondPage(), true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RowWriterContinueTest, testing::ValuesIn(ContinueCases()),
+                         [](const testing::TestParamInfo<ContinueCase>& info) {
+                           return info.param.name;
+                         });
+
+struct JsonTailCase {
+  std::string name;
+  std::string tail;
+  std::optional<size_t> cut;  // nullopt: the tail cannot be continued
+  PriorOutput prior = PriorOutput::kNothing;
+};
+
+void PrintTo(const JsonTailCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonContinuationTest : public testing::TestWithParam<JsonTailCase> {};
+
+TEST_P(JsonContinuationTest, CutsTheClosingOrRefuses) {
+  const JsonTailCase& c = GetParam();
+  const std::optional<OutputContinuation> continuation = ContinueOutput(c.tail, kJson);
+  ASSERT_EQ(continuation.has_value(), c.cut.has_value());
+  if (!continuation) return;
+  EXPECT_EQ(continuation->cut, *c.cut);
+  EXPECT_EQ(continuation->prior, c.prior);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, JsonContinuationTest,
+    testing::Values(JsonTailCase{"EmptyArray", "[]\n", 2, PriorOutput::kOpening},
+                    JsonTailCase{"AfterARow", "  {\"title\": \"a\"}\n]\n", 3, PriorOutput::kRows},
+                    // Edited by hand, or written on Windows by another tool.
+                    JsonTailCase{"BlanksAndCrLf", "[ \r\n ] \r\n", 8, PriorOutput::kOpening},
+                    JsonTailCase{"NoLineEndAfterTheClosing", "{}]", 1, PriorOutput::kRows},
+                    JsonTailCase{"Empty", "", 0, PriorOutput::kNothing},
+                    // Killed before its closing: a comma would be guessed, not known.
+                    JsonTailCase{"NotClosed", "[\n  {\"title\": \"a\"}", std::nullopt},
+                    JsonTailCase{"ClosingAlone", "]\n", std::nullopt},
+                    JsonTailCase{"BlanksOnly", " \n", std::nullopt},
+                    JsonTailCase{"ClosingAfterAComma", "{},\n]\n", std::nullopt},
+                    JsonTailCase{"ClosingOfANumberList", "[1, 2]\n", std::nullopt},
+                    JsonTailCase{"ObjectNotArray", "{\"a\": []}\n", std::nullopt}),
+    [](const testing::TestParamInfo<JsonTailCase>& info) { return info.param.name; });
+
+struct CsvGuardCase {
+  std::string name;
+  std::string title;  // GBK, as held
+  CsvFields csv_fields;
+  OutputEncoding encoding;
+  std::string expected;  // the record's line
+};
+
+void PrintTo(const CsvGuardCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvGuardTest : public testing::TestWithParam<CsvGuardCase> {};
+
+TEST_P(CsvGuardTest, FieldAsASpreadsheetReadsIt) {
+  const CsvGuardCase& c = GetParam();
+  const std::vector<ResultRow> rows = {Row(c.title, "u")};
+  EXPECT_EQ(FormatRows(rows, kCsv, c.encoding, c.csv_fields), "title,url\r\n" + c.expected);
+}
+
+constexpr auto kSafe = CsvFields::kSpreadsheetSafe;
+constexpr auto kRaw = CsvFields::kRaw;
+
+INSTANTIATE_TEST_SUITE_P(
+    LeadingBytes, CsvGuardTest,
+    testing::Values(
+        CsvGuardCase{"Equals", "=1+1", kSafe, kUtf8, "'=1+1,u\r\n"},
+        CsvGuardCase{"Plus", "+86 10", kSafe, kUtf8, "'+86 10,u\r\n"},
+        CsvGuardCase{"Minus", "-2", kSafe, kUtf8, "'-2,u\r\n"},
+        CsvGuardCase{"At", "@SUM(A1)", kSafe, kUtf8, "'@SUM(A1),u\r\n"},
+        CsvGuardCase{"Tab", "\t=x", kSafe, kUtf8, "'\t=x,u\r\n"},
+        // The apostrophe goes in first, then the field is quoted for its CR.
+        CsvGuardCase{"CarriageReturn", "\r=x", kSafe, kUtf8, "\"'\r=x\",u\r\n"},
+        CsvGuardCase{"QuotedAfterTheApostrophe", "=HYPERLINK(\"http://x/\",\"a\")", kSafe, kUtf8,
+                     "\"'=HYPERLINK(\"\"http://x/\"\",\"\"a\"\")\",u\r\n"},
+        CsvGuardCase{"InTheMiddleUntouched", "a=b+c-d@e\tf", kSafe, kUtf8, "a=b+c-d@e\tf,u\r\n"},
+        CsvGuardCase{"LineFeedFirstIsNoFormula", "\n=x", kSafe, kUtf8, "\"\n=x\",u\r\n"},
+        CsvGuardCase{"BlankFirstIsNoFormula", " =x", kSafe, kUtf8, " =x,u\r\n"},
+        CsvGuardCase{"EmptyField", "", kSafe, kUtf8, ",u\r\n"},
+        CsvGuardCase{"ChineseAfterTheSignInUtf8", "-" + kZhongWen, kSafe, kUtf8, "'-中文,u\r\n"},
+        CsvGuardCase{"ChineseAfterTheSignInGbk", "=" + kZhongWen, kSafe, kGbk,
+                     "'=" + kZhongWen + ",u\r\n"},
+        // A GBK trail byte may be '@' (0x40): inside a character it is no sign.
+        CsvGuardCase{"TrailByteAtInGbk", "\x81\x40", kSafe, kGbk, "\x81\x40,u\r\n"},
+        CsvGuardCase{"RawEquals", "=1+1", kRaw, kUtf8, "=1+1,u\r\n"},
+        CsvGuardCase{"RawCarriageReturnStillQuoted", "\r=x", kRaw, kUtf8, "\"\r=x\",u\r\n"},
+        CsvGuardCase{"RawInGbk", "@" + kZhongWen, kRaw, kGbk, "@" + kZhongWen + ",u\r\n"}),
+    [](const testing::TestParamInfo<CsvGuardCase>& info) { return info.param.name; });
+
+// Every column is guarded, the URL and the link target too.
+TEST(CsvGuardTest, EveryColumnIsGuarded) {
+  const std::vector<DetailedRow> rows = {
+      {ByteText("t"), ByteText("-u"), ByteText("+k"), 1, 1, ByteText("@t")}};
+  EXPECT_EQ(FormatRows(rows, RowColumns{true, true, true}, kCsv, kUtf8),
+            "title,url,keyword,page,rank,target\r\nt,'-u,'+k,1,1,'@t\r\n");
+}
+
+// The guard is CSV's: the other formats write the sign as it is.
+TEST(CsvGuardTest, OtherFormatsUnguarded) {
+  const std::vector<ResultRow> rows = {Row("=1", "-u")};
+  EXPECT_EQ(FormatRows(rows, kTsv, kUtf8), "=1\t-u\n");
+  EXPECT_EQ(FormatRows(rows, kJsonLines, kUtf8), "{\"title\": \"=1\", \"url\": \"-u\"}\n");
+}
 
 }  // namespace
 }  // namespace jichuan

@@ -98,11 +98,16 @@ TEST_F(RunChecksTest, OutputFilesMustBeWritableInAnExistingFolder) {
        "jichuan-search: cannot write the OPTION file " + dir_.generic_string() +
            ": it is a folder."},
   };
-  for (const char* option : {"--failed", "--save-page"}) {
+  const struct {
+    const char* option;
+    std::optional<std::string> CliOptions::*field;
+  } options_of_files[] = {{"--failed", &CliOptions::failed_path},
+                          {"--save-page", &CliOptions::save_page_path},
+                          {"--output", &CliOptions::output_path}};
+  for (const auto& [option, field] : options_of_files) {
     for (const auto& c : cases) {
       CliOptions options;
-      (std::string_view(option) == "--failed" ? options.failed_path : options.save_page_path) =
-          c.path;
+      options.*field = c.path;
       std::string message = c.message;
       message.replace(message.find("OPTION"), 6, option);
       EXPECT_EQ(RefusalOf(options), message) << option << " " << c.name;
@@ -117,6 +122,41 @@ TEST_F(RunChecksTest, WritableFilesAreLeftAsFound) {
   EXPECT_EQ(RefusalOf(options), "");
   EXPECT_EQ(test_support::ReadWholeFile(*options.save_page_path), "kept bytes");
   EXPECT_FALSE(fs::exists(*options.failed_path));
+}
+
+// A resumed run must be able to go on from the end of its --output file; the
+// check leaves the file as it is either way.
+TEST_F(RunChecksTest, ContinuedOutputMustEndAsItsFormatDoes) {
+  const struct {
+    const char* name;
+    OutputFormat format;
+    std::string bytes;  // the file's; "-" for no file
+    bool refused;
+  } cases[] = {
+      {"ClosedArray", OutputFormat::kJson, "[\n  {\"title\": \"a\"}\n]\n", false},
+      {"EmptyArray", OutputFormat::kJson, "[]\n", false},
+      {"EmptyFile", OutputFormat::kJson, "", false},
+      {"NoFile", OutputFormat::kJson, "-", false},
+      {"ArrayNotClosed", OutputFormat::kJson, "[\n  {\"title\": \"a\"}", true},
+      {"CsvAfterRows", OutputFormat::kCsv, "title,url\r\na,b\r\n", false},
+      {"JsonLinesAfterRows", OutputFormat::kJsonLines, "{\"title\": \"a\"}\n", false},
+  };
+  for (const auto& c : cases) {
+    CliOptions options;
+    options.format = c.format;
+    options.start_at_utf8 = "kw";
+    options.output_path = c.bytes == "-" ? PathOf("absent.json") : WriteFile("rows", c.bytes);
+    const std::string expected =
+        c.refused ? "jichuan-search: cannot continue the --output file " + *options.output_path +
+                        ": it does not end with a JSON array's closing \"]\"."
+                  : "";
+    EXPECT_EQ(RefusalOf(options), expected) << c.name;
+    if (c.bytes == "-") {
+      EXPECT_FALSE(fs::exists(*options.output_path)) << c.name;
+    } else {
+      EXPECT_EQ(test_support::ReadWholeFile(*options.output_path), c.bytes) << c.name;
+    }
+  }
 }
 
 #ifndef _WIN32
