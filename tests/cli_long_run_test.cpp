@@ -53,6 +53,11 @@ constexpr char kSite[] = R"(
 <h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=blocked">b</a></h3>
 <h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=c">c</a></h3>';
   }
+  location = /paced {
+    return 200 '<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=a">a</a></h3>
+<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=c">c</a></h3>
+<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=d">d</a></h3>';
+  }
   location = /link {
     if ($arg_url = "blocked") { return 302 "https://wappass.baidu.com/static/captcha/tuxing.html"; }
     return 302 http://target.example/$arg_url;
@@ -287,12 +292,12 @@ TEST_F(CliLongRunTest, EveryRequestToTheEngineKeepsThePause) {
 
   const ProcessResult links =
       RunIn(dir_, JICHUAN_SEARCH_BINARY,
-            {"--engine", nginx_->Address("/links?wd="), "--resolve", "--delay", "0.4", "kw"});
-  EXPECT_EQ(links.status, 3) << links.err;
-  const std::vector<LoggedRequest> all = RequestLog(6 + 3);
+            {"--engine", nginx_->Address("/paced?wd="), "--resolve", "--delay", "0.4", "kw"});
+  EXPECT_EQ(links.status, 0) << links.err;
+  // The page, then its three links, in whatever order they passed the gate.
+  const std::vector<LoggedRequest> all = RequestLog(6 + 4);
   const std::vector<LoggedRequest> link_requests(all.begin() + 6, all.end());
-  // The page, then a and the blocked link at least, in whatever order they passed.
-  ASSERT_GE(link_requests.size(), 3u);
+  ASSERT_EQ(link_requests.size(), 4u);
   ExpectPaced(link_requests, 0.4);
 }
 
