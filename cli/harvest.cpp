@@ -73,7 +73,7 @@ class KeywordSearch {
     if (view.Rows().empty()) return true;
     std::vector<DetailedRow> rows;
     rows.reserve(view.Rows().size());
-    const ByteText keyword(Utf8ToGbk(plan_.keywords_utf8[index]));
+    const ByteText keyword = view.ReadKeyword();
     int32_t rank = 0;
     for (auto& [title, url] : view.Rows()) {
       rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}});

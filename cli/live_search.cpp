@@ -53,6 +53,14 @@ class ProgressLine {
   Clock::time_point start_ = Clock::now();
 };
 
+// "jichuan-search: keyword 2/30 "kw", page 1": where the run stands, for
+// its progress line.
+std::string Whereabouts(const ScannedPage& page) {
+  return "jichuan-search: keyword " + std::to_string(page.index + 1) + "/" +
+         std::to_string(page.count) + " " + Quoted(page.keyword_utf8) + ", page " +
+         std::to_string(page.page);
+}
+
 // Where a live run's findings go: the rows to their output page by page,
 // failures and progress to standard error, failed keywords to --failed.
 // With one KEYWORD a failure shows exactly as the error box would; with a
@@ -100,9 +108,7 @@ class LiveRunReport : public HarvestReport {
       Blocked(page.keyword_utf8, *mark);
       return mark;
     }
-    progress_.Show("jichuan-search: keyword " + std::to_string(page.index + 1) + "/" +
-                   std::to_string(page.count) + " " + Quoted(page.keyword_utf8) + ", page " +
-                   std::to_string(page.page) + ", " + std::to_string(page.rows_so_far) + " rows");
+    progress_.Show(Whereabouts(page) + ", " + std::to_string(page.rows_so_far) + " rows");
     return std::nullopt;
   }
 
@@ -117,9 +123,7 @@ class LiveRunReport : public HarvestReport {
  private:
   std::optional<VerificationMark> LookUpTargets(const ScannedPage& page,
                                                 std::vector<DetailedRow>& rows) {
-    progress_.Show("jichuan-search: keyword " + std::to_string(page.index + 1) + "/" +
-                   std::to_string(page.count) + " " + Quoted(page.keyword_utf8) + ", page " +
-                   std::to_string(page.page) + ", looking up " + std::to_string(rows.size()) +
+    progress_.Show(Whereabouts(page) + ", looking up " + std::to_string(rows.size()) +
                    " link targets");
     const LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_, stop_requests_);
     for (const std::string& reason : lookups.reasons) Tell(reason);
