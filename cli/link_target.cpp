@@ -136,12 +136,26 @@ LinkAnswer ResolvedAnswer(const ByteText& link, ByteText target) {
 
 }  // namespace
 
-bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
+namespace {
+
+// Whether `url` is an http or https address on the engine's authority whose
+// path and query start with `path` (letter case aside).
+bool IsEngineAddress(const ByteText& url, const ByteText& engine_prefix, std::string_view path) {
   const AddressParts link = ReadAddressParts(url.View());
   const std::string engine = Authority(ReadFetchAddress(engine_prefix));
   return IsWebScheme(link.scheme.View()) && !engine.empty() &&
          EqualsIgnoringAsciiCase(Authority(link), engine) &&
-         StartsWithIgnoringAsciiCase(link.rest.View(), "/link?url=");
+         StartsWithIgnoringAsciiCase(link.rest.View(), path);
+}
+
+}  // namespace
+
+bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
+  return IsEngineAddress(url, engine_prefix, "/link?url=");
+}
+
+bool IsEngineAdLink(const ByteText& url, const ByteText& engine_prefix) {
+  return IsEngineAddress(url, engine_prefix, "/baidu.php?url=");
 }
 
 std::optional<ByteText> LinkTarget(const Reply& reply) {

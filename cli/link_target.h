@@ -20,6 +20,11 @@ namespace jichuan {
 //   IsEngineLink("http://www.baidu.com/linkx?url=abc", ...)                          -> false
 bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix);
 
+// Whether `url` is the engine's advertisement redirect: as IsEngineLink, with
+// "/baidu.php?url=" in place of "/link?url=". Such a row is an advertisement.
+//   IsEngineAdLink("http://www.baidu.com/baidu.php?url=0a", "http://www.baidu.com/s?wd=") -> true
+bool IsEngineAdLink(const ByteText& url, const ByteText& engine_prefix);
+
 // Where the reply to a redirect link points: the Location of a redirect (a
 // class 3 code, or any reply carrying a Location); for a class 2 page, the
 // address of its first meta refresh (content="0;URL='...'", quotes optional)

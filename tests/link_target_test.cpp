@@ -44,6 +44,21 @@ TEST(IsEngineLinkTest, SchemeEitherWayHostOfTheEngine) {
   }
 }
 
+TEST(IsEngineAdLinkTest, TheEnginesAdRedirectOnly) {
+  const char* baidu = "http://www.baidu.com/s?ie=gbk&wd=";
+  const LinkCase cases[] = {
+      {"Plain", "http://www.baidu.com/baidu.php?url=000000j0x", baidu, true},
+      {"Secure", "https://www.baidu.com/baidu.php?url=0", baidu, true},
+      {"RedirectLink", "http://www.baidu.com/link?url=abc", baidu, false},
+      {"OtherHost", "http://ad.example.com/baidu.php?url=0", baidu, false},
+      {"PhpWithoutUrl", "http://www.baidu.com/baidu.php?wd=0", baidu, false},
+      {"Empty", "", baidu, false},
+  };
+  for (const LinkCase& c : cases) {
+    EXPECT_EQ(IsEngineAdLink(ByteText(c.url), ByteText(c.engine_prefix)), c.engine_link) << c.name;
+  }
+}
+
 struct TargetCase {
   const char* name;
   int32_t code;

@@ -3,6 +3,8 @@ jichuan_test(byte_text_test SOURCES byte_text_test.cpp LIBS jichuan_search)
 # Web addresses by their parts.
 jichuan_test(address_parts_test SOURCES address_parts_test.cpp LIBS jichuan_search)
 jichuan_test(code_page_test SOURCES code_page_test.cpp LIBS jichuan_search)
+# Character references decoded for --clean and the store's identities.
+jichuan_test(character_references_test SOURCES character_references_test.cpp LIBS jichuan_search)
 jichuan_test(failure_test SOURCES failure_test.cpp LIBS jichuan_search)
 
 # ---- Search run and result page scan ----
