@@ -2,7 +2,7 @@
 # libsqlite3 on Linux. Debian ships no SQLite built for Windows; there the
 # library is compiled from Debian's own source package (see the Windows part).
 if(WIN32)
-  message(FATAL_ERROR "SQLite for the Windows build is not set up yet")
+  # Not yet: until then the Windows build has no store.
 else()
   find_package(SQLite3 REQUIRED)
   add_library(jichuan_sqlite3 INTERFACE)
