@@ -48,6 +48,25 @@ function(jichuan_window_test name)
 endfunction()
 
 jichuan_window_test(main_form_test main_form_test.cpp)
+# Minimise and restore: under the null driver like the others, then, whole, on
+# an X display of its own without and with a window manager.
+jichuan_window_test(main_form_restore_test main_form_restore_test.cpp)
+if(CMAKE_CROSSCOMPILING)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/wine-x11-run.in" "${CMAKE_BINARY_DIR}/wine-x11-run"
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  foreach(desktop "x11_without_window_manager" "x11_with_window_manager")
+    set(manager_option "")
+    if(desktop STREQUAL "x11_with_window_manager")
+      set(manager_option "--window-manager")
+    endif()
+    add_test(NAME main_form_restore_test_${desktop}
+             COMMAND "${CMAKE_BINARY_DIR}/wine-x11-run" ${manager_option}
+                     "$<TARGET_FILE:main_form_restore_test>")
+    set_tests_properties(main_form_restore_test_${desktop} PROPERTIES
+                         RESOURCE_LOCK wine_x11_desktop TIMEOUT 300)
+  endforeach()
+endif()
 # Starts the built program, so it is rebuilt first.
 jichuan_window_test(jichuan_exe_test jichuan_exe_test.cpp)
 add_dependencies(jichuan_exe_test jichuan)
