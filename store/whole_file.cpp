@@ -87,9 +87,19 @@ void WriteNewFile(const fs::path& temporary, std::string_view bytes) {
 }
 
 void MoveOver(const fs::path& temporary, const fs::path& path) {
-  if (MoveFileExW(temporary.c_str(), path.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    throw WriteFailure{LastError()};
+  // A reader that has the old file open without sharing its deletion (as the
+  // C library opens files) holds the name for a moment: try again a while
+  // before failing.
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(temporary.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      return;
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      throw WriteFailure{std::error_code(static_cast<int>(error), std::system_category())};
+    }
+    Sleep(20);
   }
 }
 
