@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -240,21 +242,41 @@ bool IsMissingOrEmpty(const std::string& path) {
   return !std::filesystem::exists(FilePath(path), error) && !error;
 }
 
+// Whether the file's rollback journal says the file held no page before the
+// write it was made for: that write, killed before its commit, can only have
+// been the making of a store. A journal's header: 8 bytes of magic, the
+// record count, the checksum nonce, then the file's size in pages, big-endian.
+bool JournalSaysFileWasEmpty(const std::string& path) {
+  std::ifstream journal(FilePath(path + "-journal"), std::ios::binary);
+  unsigned char header[20] = {};
+  if (!journal.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  static constexpr unsigned char kMagic[8] = {0xD9, 0xD5, 0x05, 0xF9, 0x20, 0xA1, 0x63, 0xD7};
+  return std::equal(std::begin(kMagic), std::end(kMagic), header) && header[16] == 0 &&
+         header[17] == 0 && header[18] == 0 && header[19] == 0;
+}
+
 // Reads the header's marks without writing a byte: not even the journal mode
-// is set before the file is known to be ours.
-void InspectExisting(const std::string& path) {
+// is set before the file is known to be ours. Answers whether the file holds
+// no database yet: a store whose making was killed before it committed has
+// bytes until its journal is rolled back, and then none.
+bool InspectExisting(const std::string& path) {
   SqliteDatabase probe(path, SqliteDatabase::Access::kReadOnly);
   probe.WaitWhenBusy(kBusyWaitMilliseconds);
   int64_t application_id = 0;
   int64_t version = 0;
   try {
+    if (probe.QueryInt64("PRAGMA page_count") == 0) return true;
     application_id = probe.QueryInt64("PRAGMA application_id");
     version = probe.QueryInt64("PRAGMA user_version");
   } catch (const SqliteFailure& failure) {
     if (failure.IsNotADatabase()) throw ForeignStoreFailure(NotOursMessage(path));
+    // A read-only connection cannot roll a journal back; the connection
+    // that makes the store again will.
+    if (failure.NeedsRollback() && JournalSaysFileWasEmpty(path)) return true;
     throw;
   }
   RefuseUnlessOurs(path, application_id, version);
+  return false;
 }
 
 }  // namespace
@@ -324,8 +346,7 @@ void CreateTablesUnlessMade(SqliteDatabase& database, const std::string& now) {
 }
 
 SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
-  const bool is_new = IsMissingOrEmpty(path);
-  if (!is_new) InspectExisting(path);
+  const bool is_new = IsMissingOrEmpty(path) || InspectExisting(path);
   SqliteDatabase database(path, SqliteDatabase::Access::kReadWriteCreate);
   database.WaitWhenBusy(kBusyWaitMilliseconds);
   if (is_new) {
@@ -344,6 +365,9 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
     database.Execute("PRAGMA synchronous = FULL");
   }
   database.Execute("PRAGMA foreign_keys = ON");
+  // A large store's indexes are read at random as rows arrive: more of them
+  // held in memory than SQLite's 2 MiB spares the disk most reads.
+  database.Execute("PRAGMA cache_size = -32768");
   return database;
 }
 

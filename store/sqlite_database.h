@@ -27,6 +27,9 @@ class SqliteFailure : public StoreFailure {
   int PrimaryCode() const { return code_ & 0xFF; }
   // Whether SQLite found the file is not a database at all.
   bool IsNotADatabase() const;
+  // Whether the file has a journal to roll back that this read-only
+  // connection could not.
+  bool NeedsRollback() const;
   // sqlite3_errmsg's text, "attempt to write a readonly database".
   const std::string& Reason() const { return reason_; }
 
