@@ -1,6 +1,7 @@
 #include "store/result_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -553,6 +555,141 @@ TEST_F(ResultStoreTest, TwoRunsAtOnceBothKeepAllTheirRows) {
   }
   EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM runs WHERE outcome = 'done'"), "2");
   EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+}
+
+// Two runs that find no store both start from the one store either made.
+TEST_F(ResultStoreTest, TwoRunsMakingTheStoreAtOnceShareIt) {
+  std::string feed_ids[2];
+  std::exception_ptr failures[2];
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 2; ++i) {
+    runs.emplace_back([&, i] {
+      try {
+        ResultStore store = ResultStore::Open(StorePath());
+        feed_ids[i] = store.FeedId();
+        store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, std::to_string(i))});
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  for (const auto& failure : failures) {
+    if (!failure) continue;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_EQ(feed_ids[0], feed_ids[1]);
+  EXPECT_EQ(Identities(ListAll(OpenStore())), (std::vector<std::string>{"0", "1"}));
+}
+
+// A listing whose reader gives up halfway leaves the store as usable as before.
+TEST_F(ResultStoreTest, ListingStoppedByItsReaderLeavesTheStoreUsable) {
+  ResultStore store = OpenStore();
+  store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
+  struct Stop {};
+  EXPECT_THROW(store.ListResults({}, [](const StoredResult&) { throw Stop(); }), Stop);
+  EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 3, "c")}),
+            std::vector<bool>{true});
+  EXPECT_EQ(Identities(ListAll(store)), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// A store whose making was killed before it committed: its file already
+// holds pages written ahead of the commit, and its journal says the file
+// was empty. Such a file is a new store, not a foreign one.
+TEST_F(ResultStoreTest, MakingKilledBeforeItsCommitIsMadeAgain) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(StorePath().c_str(), &db);
+    // A cache of a few pages spills the transaction's pages into the file
+    // long before it commits.
+    sqlite3_exec(db,
+                 "PRAGMA cache_size = 2; BEGIN; CREATE TABLE t (v);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                 "INSERT INTO t SELECT randomblob(1000) FROM n;",
+                 nullptr, nullptr, nullptr);
+    const char byte = 1;
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_GT(fs::file_size(StorePath()), 0u);
+  ASSERT_TRUE(fs::exists(StorePath() + "-journal"));
+
+  ResultStore store = OpenStore();
+  EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")}),
+            std::vector<bool>{true});
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+}
+
+// A run killed at any moment: the store opens whole and holds every page
+// whose recording returned. A child process records pages and tells each
+// one done; it is killed after more and more of them.
+TEST_F(ResultStoreTest, KillAtAnyMomentKeepsEveryFinishedPage) {
+  constexpr int kRows = 10;
+  int finished_pages = 0;
+  for (const int pages_before_kill : {0, 1, 2, 5, 11, 23}) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(done[0]);
+      ResultStore store = ResultStore::Open(StorePath());
+      const int64_t run = store.BeginRun("e", "");
+      for (int32_t page = finished_pages + 1;; ++page) {
+        std::vector<GatheredRow> rows;
+        for (int rank = 1; rank <= kRows; ++rank) {
+          rows.push_back(Row("k", rank, std::to_string(page) + "." + std::to_string(rank),
+                             "a title long enough to fill pages of the log"));
+          rows.back().page = page;
+        }
+        store.RecordPage(run, rows);
+        if (write(done[1], &page, sizeof page) != sizeof page) _exit(1);
+      }
+    }
+    close(done[1]);
+    int32_t page = 0;
+    for (int i = 0; i < pages_before_kill; ++i) {
+      ASSERT_EQ(read(done[0], &page, sizeof page), static_cast<ssize_t>(sizeof page));
+      finished_pages = page;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    // Pages told done after the last one read are finished too.
+    while (read(done[0], &page, sizeof page) == static_cast<ssize_t>(sizeof page)) {
+      finished_pages = page;
+    }
+    close(done[0]);
+
+    ResultStore store = OpenStore();
+    EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+    std::set<std::string> kept;
+    store.ListResults({}, [&](const StoredResult& result) { kept.insert(result.identity); });
+    for (int p = 1; p <= finished_pages; ++p) {
+      for (int rank = 1; rank <= kRows; ++rank) {
+        const std::string identity = std::to_string(p) + "." + std::to_string(rank);
+        ASSERT_TRUE(kept.contains(identity)) << identity << " after " << pages_before_kill;
+      }
+    }
+    // A page under way when the kill came is there whole or not at all.
+    EXPECT_EQ(kept.size() % kRows, 0u) << kept.size();
+    finished_pages = static_cast<int>(kept.size()) / kRows;
+  }
 }
 
 }  // namespace
