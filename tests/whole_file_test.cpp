@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,8 +89,10 @@ TEST_F(WholeFileTest, IdenticalFileIsLeftUntouched) {
     WriteBytes(path, bytes);
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
     fs::last_write_time(path, long_ago);
+    // As the file system keeps it, in its own steps.
+    const auto before = fs::last_write_time(path);
     ReplaceFileWhole(path.string(), bytes);
-    EXPECT_EQ(fs::last_write_time(path), long_ago) << bytes.size() << " bytes";
+    EXPECT_EQ(fs::last_write_time(path), before) << bytes.size() << " bytes";
     EXPECT_EQ(ReadBytes(path), bytes);
   }
 }
@@ -154,18 +157,34 @@ TEST_F(WholeFileTest, ReaderNeverSeesPartOfAFile) {
     while (writing) {
       std::ifstream file(path, std::ios::binary);
       if (!file) continue;  // Windows: opening may meet the rename
-      const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+      std::ostringstream bytes_read;
+      bytes_read << file.rdbuf();
+      file.close();
+      const std::string bytes = bytes_read.str();
       ++reads;
       if (bytes != big && bytes != small) seen_wrong.push_back(bytes.substr(0, 20));
+#ifdef _WIN32
+      // A reader holding the file open keeps Windows from replacing it, and
+      // the writer waits for a gap: this one leaves some, as a polling feed
+      // reader does.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#else
       std::this_thread::yield();
+#endif
     }
   });
-  for (int i = 0; i < 40; ++i) ReplaceFileWhole(path.string(), i % 2 == 0 ? big : small);
+  std::string failure;
+  try {
+    for (int i = 0; i < 40; ++i) ReplaceFileWhole(path.string(), i % 2 == 0 ? big : small);
+  } catch (const StoreFailure& e) {
+    failure = e.what();
+  }
   writing = false;
   reader.join();
+  EXPECT_EQ(failure, "");
   EXPECT_TRUE(seen_wrong.empty()) << seen_wrong.size() << " of " << reads << " reads, first "
                                   << seen_wrong.front().size() << " bytes";
-  EXPECT_EQ(ReadBytes(path), small);
+  EXPECT_TRUE(ReadBytes(path) == small);
 }
 
 }  // namespace
