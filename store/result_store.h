@@ -56,7 +56,9 @@ struct StoredResult {
   std::string first_seen;
   std::string last_seen;
   int64_t times_seen = 0;
-  // Stable for the result in this store: the same in every feed written from it.
+  // Stable for the result in this store: the same in every feed written from
+  // it, and no other result's. "urn:uuid:" and a UUID made from the store's
+  // own and the result's number.
   std::string feed_id;
 };
 
