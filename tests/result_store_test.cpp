@@ -1,11 +1,13 @@
 #include "store/result_store.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -58,7 +60,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 // Runs `sql` on the file with SQLite directly, as a user's sqlite3 shell would.
 void ExecuteDirectly(const fs::path& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
   char* error = nullptr;
   const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
   EXPECT_EQ(code, SQLITE_OK) << (error != nullptr ? error : "");
@@ -70,7 +72,7 @@ void ExecuteDirectly(const fs::path& path, const std::string& sql) {
 std::string QueryDirectly(const fs::path& path, const std::string& sql) {
   sqlite3* db = nullptr;
   std::string answer;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW) {
@@ -91,6 +93,8 @@ class ResultStoreTest : public testing::Test {
   }
   void TearDown() override {
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    std::error_code ignored;
+    fs::permissions(dir_ / "s.sqlite", fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::remove_all(dir_);
   }
 
@@ -445,7 +449,9 @@ class ReadOnlyStoreTest : public ResultStoreTest {
     }
     fs::permissions(StorePath(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifndef _WIN32
     if (geteuid() == 0) fs::permissions(dir_, fs::perms::all);
+#endif
     before_ = ReadBytes(StorePath());
   }
 
@@ -453,6 +459,9 @@ class ReadOnlyStoreTest : public ResultStoreTest {
   // superuser, whom no mode binds, a child that gives its rights up first.
   template <typename Body>
   void AsReader(Body body) {
+#ifdef _WIN32
+    body();
+#else
     if (geteuid() != 0) return body();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -465,6 +474,7 @@ class ReadOnlyStoreTest : public ResultStoreTest {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader's checks failed";
+#endif
   }
 
   // Every write throws StoreFailure naming the file; the file is untouched.
@@ -597,6 +607,9 @@ TEST_F(ResultStoreTest, ListingStoppedByItsReaderLeavesTheStoreUsable) {
   EXPECT_EQ(Identities(ListAll(store)), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+#ifndef _WIN32
+// The runs killed below are child processes made by fork.
+
 // A store whose making was killed before it committed: its file already
 // holds pages written ahead of the commit, and its journal says the file
 // was empty. Such a file is a new store, not a foreign one.
@@ -691,6 +704,8 @@ TEST_F(ResultStoreTest, KillAtAnyMomentKeepsEveryFinishedPage) {
     finished_pages = static_cast<int>(kept.size()) / kRows;
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace jichuan

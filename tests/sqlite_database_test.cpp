@@ -85,7 +85,9 @@ TEST_F(SqliteDatabaseTest, ReadOnlyAccessNeverMakesTheFile) {
   EXPECT_FALSE(fs::exists(dir_ / "missing.sqlite"));
 }
 
-// Names SQLite could read as URIs are files all the same.
+#ifndef _WIN32
+// Names SQLite could read as URIs are files all the same. (Windows names
+// cannot hold "?" or ":".)
 TEST_F(SqliteDatabaseTest, NameStartingWithFileIsAFile) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);
@@ -96,6 +98,7 @@ TEST_F(SqliteDatabaseTest, NameStartingWithFileIsAFile) {
   fs::current_path(previous);
   EXPECT_TRUE(fs::exists(dir_ / "file:x.sqlite?mode=memory"));
 }
+#endif
 
 TEST_F(SqliteDatabaseTest, TransactionLeftWithoutCommitIsRolledBack) {
   SqliteDatabase db(PathOf("t.sqlite"), SqliteDatabase::Access::kReadWriteCreate);
