@@ -26,7 +26,7 @@ constexpr int64_t kApplicationId = 0x4A434853;
 constexpr int kBusyWaitMilliseconds = 10 * 60 * 1000;
 
 // The tables of version 1; docs/store.md describes each column.
-constexpr const char* kCreateTables = R"sql(
+constexpr const char* kStoreAndRunTables = R"sql(
 CREATE TABLE store (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   uuid TEXT NOT NULL,
@@ -40,45 +40,49 @@ CREATE TABLE runs (
   engine TEXT NOT NULL,
   options TEXT NOT NULL
 );
-CREATE TABLE results (
+)sql";
+
+// The columns of a row as its page gave it: each sighting's, and each
+// result's as it was last seen.
+constexpr const char* kRowColumns = R"sql(
+  page INTEGER NOT NULL,
+  rank INTEGER NOT NULL,
+  title BLOB NOT NULL,
+  url BLOB NOT NULL,
+  target BLOB,
+  advertisement INTEGER NOT NULL,
+  title_text TEXT NOT NULL,
+  url_text TEXT NOT NULL,
+  target_text TEXT)sql";
+
+constexpr const char* kResultColumns = R"sql(
   result INTEGER PRIMARY KEY,
   keyword BLOB NOT NULL,
+  keyword_text TEXT NOT NULL,
   identity TEXT NOT NULL,
   first_seen TEXT NOT NULL,
   last_seen TEXT NOT NULL,
   times_seen INTEGER NOT NULL,
   first_run INTEGER NOT NULL REFERENCES runs (run),
-  last_run INTEGER NOT NULL REFERENCES runs (run),
-  page INTEGER NOT NULL,
-  rank INTEGER NOT NULL,
-  title BLOB NOT NULL,
-  url BLOB NOT NULL,
-  target BLOB,
-  advertisement INTEGER NOT NULL,
-  keyword_text TEXT NOT NULL,
-  title_text TEXT NOT NULL,
-  url_text TEXT NOT NULL,
-  target_text TEXT
-);
+  last_run INTEGER NOT NULL REFERENCES runs (run),)sql";
+
+constexpr const char* kResultIndexes = R"sql(
 CREATE UNIQUE INDEX results_by_identity ON results (keyword, identity);
 CREATE INDEX results_in_listing_order ON results (keyword, first_seen);
 CREATE INDEX results_by_first_seen ON results (first_seen);
-CREATE TABLE sightings (
+)sql";
+
+constexpr const char* kSightingColumns = R"sql(
   sighting INTEGER PRIMARY KEY,
   run INTEGER NOT NULL REFERENCES runs (run),
   result INTEGER NOT NULL REFERENCES results (result),
-  seen TEXT NOT NULL,
-  page INTEGER NOT NULL,
-  rank INTEGER NOT NULL,
-  title BLOB NOT NULL,
-  url BLOB NOT NULL,
-  target BLOB,
-  advertisement INTEGER NOT NULL,
-  title_text TEXT NOT NULL,
-  url_text TEXT NOT NULL,
-  target_text TEXT
-);
-)sql";
+  seen TEXT NOT NULL,)sql";
+
+std::string CreateTablesSql() {
+  return std::string(kStoreAndRunTables) + "CREATE TABLE results (" + kResultColumns + kRowColumns +
+         "\n);\n" + kResultIndexes + "CREATE TABLE sightings (" + kSightingColumns + kRowColumns +
+         "\n);\n";
+}
 
 // A result's row and its sighting's take their texts in this order, from ?5 on.
 constexpr const char* kRecordResult = R"sql(
@@ -331,7 +335,7 @@ void CreateTablesUnlessMade(SqliteDatabase& database, const std::string& now) {
   const int64_t version = database.QueryInt64("PRAGMA user_version");
   const int64_t objects = database.QueryInt64("SELECT count(*) FROM sqlite_schema");
   if (application_id == 0 && version == 0 && objects == 0) {
-    database.Execute(kCreateTables);
+    database.Execute(CreateTablesSql());
     database.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
     database.Execute("PRAGMA user_version = " + std::to_string(kStoreVersion));
     SqliteStatement insert =
