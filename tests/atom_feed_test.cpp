@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/temporary_folder.h"
 
 namespace jichuan {
 namespace {
@@ -84,11 +83,6 @@ class FeedReaderTest : public testing::Test {
       GTEST_SKIP() << "no python3-feedparser";
     }
 #endif
-    dir_ = fs::temp_directory_path() / ("jichuan-feed-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   // The reader's lines: "bozo 0", "id ...", "updated ...", then per entry
@@ -123,7 +117,8 @@ for e in d.entries:
     return read;
   }
 
-  fs::path dir_;
+  TemporaryFolder folder_{"jichuan-feed-"};
+  const fs::path dir_ = folder_.Path();
 };
 
 TEST_F(FeedReaderTest, FeedOfNoResultsIsWellFormed) {

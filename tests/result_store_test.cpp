@@ -12,13 +12,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/temporary_folder.h"
 
 namespace jichuan {
 namespace {
@@ -46,15 +45,6 @@ GatheredRow Row(const char* keyword, int32_t rank, const std::string& identity,
   row.url = url;
   row.identity = identity;
   return row;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Runs `sql` on the file with SQLite directly, as a user's sqlite3 shell would.
@@ -87,17 +77,6 @@ std::string QueryDirectly(const fs::path& path, const std::string& sql) {
 
 class ResultStoreTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("jichuan-store-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    std::error_code ignored;
-    fs::permissions(dir_ / "s.sqlite", fs::perms::owner_write, fs::perm_options::add, ignored);
-    fs::remove_all(dir_);
-  }
-
   std::string StorePath() const { return (dir_ / "s.sqlite").string(); }
   ResultStore OpenStore() { return ResultStore::Open(StorePath(), clock_.Clock()); }
 
@@ -107,7 +86,8 @@ class ResultStoreTest : public testing::Test {
     return listed;
   }
 
-  fs::path dir_;
+  TemporaryFolder folder_{"jichuan-store-"};
+  const fs::path dir_ = folder_.Path();
   HandClock clock_;
 };
 
@@ -357,7 +337,7 @@ TEST_F(ResultStoreTest, NewStoreIsMarkedAsOurs) {
 }
 
 TEST_F(ResultStoreTest, EmptyFileBecomesAStore) {
-  WriteBytes(StorePath(), "");
+  WriteFileBytes(StorePath(), "");
   ResultStore store = OpenStore();
   EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")}),
             std::vector<bool>{true});
@@ -384,7 +364,7 @@ struct ForeignCase {
   const char* says;
 };
 
-void MakeTextFile(const fs::path& path) { WriteBytes(path, "notes: buy rice\n"); }
+void MakeTextFile(const fs::path& path) { WriteFileBytes(path, "notes: buy rice\n"); }
 void MakeOtherProgramsDatabase(const fs::path& path) {
   ExecuteDirectly(path, "CREATE TABLE notes (text); INSERT INTO notes VALUES ('rice');");
 }
@@ -407,7 +387,7 @@ class ForeignFileTest : public ResultStoreTest, public testing::WithParamInterfa
 TEST_P(ForeignFileTest, IsRefusedNamedAndLeftByteForByte) {
   const fs::path path = dir_ / "notes.db";
   GetParam().make(path);
-  const std::string before = ReadBytes(path);
+  const std::string before = ReadFileBytes(path);
   ASSERT_FALSE(before.empty());
   try {
     ResultStore::Open(path.string());
@@ -417,7 +397,7 @@ TEST_P(ForeignFileTest, IsRefusedNamedAndLeftByteForByte) {
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
   }
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -452,7 +432,7 @@ class ReadOnlyStoreTest : public ResultStoreTest {
 #ifndef _WIN32
     if (geteuid() == 0) fs::permissions(dir_, fs::perms::all);
 #endif
-    before_ = ReadBytes(StorePath());
+    before_ = ReadFileBytes(StorePath());
   }
 
   // Runs `body` as a user the file's modes bind: this process, or, for the
@@ -488,7 +468,7 @@ class ReadOnlyStoreTest : public ResultStoreTest {
       EXPECT_NE(message.find("cannot write the store " + StorePath()), std::string::npos)
           << message;
     }
-    EXPECT_EQ(ReadBytes(StorePath()), before_);
+    EXPECT_EQ(ReadFileBytes(StorePath()), before_);
   }
 
   std::string before_;
@@ -500,7 +480,7 @@ TEST_F(ReadOnlyStoreTest, OpensForListing) {
     EXPECT_EQ(Identities(ListAll(store)), std::vector<std::string>{"a"});
     EXPECT_EQ(store.LatestFirstSeen(5).size(), 1u);
   });
-  EXPECT_EQ(ReadBytes(StorePath()), before_);
+  EXPECT_EQ(ReadFileBytes(StorePath()), before_);
 }
 
 TEST_F(ReadOnlyStoreTest, RefusesEachWrite) {

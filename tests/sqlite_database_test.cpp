@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
+#include "tests/temporary_folder.h"
 
 namespace jichuan {
 namespace {
@@ -16,15 +16,10 @@ namespace fs = std::filesystem;
 
 class SqliteDatabaseTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("jichuan-sqlite-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string PathOf(const char* name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  TemporaryFolder folder_{"jichuan-sqlite-"};
+  const fs::path dir_ = folder_.Path();
 };
 
 // Values as they are bound and what a column gives back.

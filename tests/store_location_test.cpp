@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "store/store_failure.h"
+#include "tests/temporary_folder.h"
 
 namespace jichuan {
 namespace {
@@ -42,13 +42,10 @@ std::string Utf8Of(const fs::path& path) {
 class StoreLocationTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("jichuan-place-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
     for (const char* name : kVariables) saved_.push_back(Variable(name));
   }
   void TearDown() override {
     for (size_t i = 0; i < std::size(kVariables); ++i) SetVariable(kVariables[i], saved_[i]);
-    fs::remove_all(dir_);
   }
 
 #ifdef _WIN32
@@ -57,7 +54,8 @@ class StoreLocationTest : public testing::Test {
   static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "HOME"};
 #endif
   std::vector<std::optional<std::string>> saved_;
-  fs::path dir_;
+  TemporaryFolder folder_{"jichuan-place-"};
+  const fs::path dir_ = folder_.Path();
 };
 
 #ifdef _WIN32

@@ -6,28 +6,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "store/store_failure.h"
+#include "tests/temporary_folder.h"
 
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
   std::vector<std::string> names;
@@ -40,13 +30,8 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
 
 class WholeFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("jichuan-whole-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  TemporaryFolder folder_{"jichuan-whole-"};
+  const fs::path dir_ = folder_.Path();
 };
 
 struct ContentCase {
@@ -60,9 +45,9 @@ class WholeFileContentTest : public WholeFileTest,
 
 TEST_P(WholeFileContentTest, FileHoldsExactlyTheNewBytesAndNothingBeside) {
   const fs::path path = dir_ / "feed.xml";
-  if (GetParam().before != "<missing>") WriteBytes(path, GetParam().before);
+  if (GetParam().before != "<missing>") WriteFileBytes(path, GetParam().before);
   ReplaceFileWhole(path.string(), GetParam().after);
-  EXPECT_EQ(ReadBytes(path), GetParam().after);
+  EXPECT_EQ(ReadFileBytes(path), GetParam().after);
   EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"feed.xml"});
 }
 
@@ -86,22 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WholeFileTest, IdenticalFileIsLeftUntouched) {
   const fs::path path = dir_ / "feed.xml";
   for (const std::string& bytes : {std::string("<feed/>\n"), std::string()}) {
-    WriteBytes(path, bytes);
+    WriteFileBytes(path, bytes);
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
     fs::last_write_time(path, long_ago);
     // As the file system keeps it, in its own steps.
     const auto before = fs::last_write_time(path);
     ReplaceFileWhole(path.string(), bytes);
     EXPECT_EQ(fs::last_write_time(path), before) << bytes.size() << " bytes";
-    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
   }
 }
 
 TEST_F(WholeFileTest, FileOfTheSameLengthButOtherBytesIsReplaced) {
   const fs::path path = dir_ / "feed.xml";
-  WriteBytes(path, "aaaa");
+  WriteFileBytes(path, "aaaa");
   ReplaceFileWhole(path.string(), "aaab");
-  EXPECT_EQ(ReadBytes(path), "aaab");
+  EXPECT_EQ(ReadFileBytes(path), "aaab");
 }
 
 // Places a file cannot be written to; each leaves the folder as it was.
@@ -113,10 +98,10 @@ struct RefusedCase {
 };
 
 void MakeNothing(const fs::path&) {}
-void MakeFileNamedFolder(const fs::path& dir) { WriteBytes(dir / "folder", "a file"); }
+void MakeFileNamedFolder(const fs::path& dir) { WriteFileBytes(dir / "folder", "a file"); }
 void MakeFolderNamedFeed(const fs::path& dir) {
   fs::create_directory(dir / "feed.xml");
-  WriteBytes(dir / "feed.xml" / "inside", "kept");
+  WriteFileBytes(dir / "feed.xml" / "inside", "kept");
 }
 
 class WholeFileRefusedTest : public WholeFileTest,
@@ -184,7 +169,7 @@ TEST_F(WholeFileTest, ReaderNeverSeesPartOfAFile) {
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(seen_wrong.empty()) << seen_wrong.size() << " of " << reads << " reads, first "
                                   << seen_wrong.front().size() << " bytes";
-  EXPECT_TRUE(ReadBytes(path) == small);
+  EXPECT_TRUE(ReadFileBytes(path) == small);
 }
 
 }  // namespace
