@@ -84,11 +84,15 @@ std::string CreateTablesSql() {
          "\n);\n";
 }
 
-// A result's row and its sighting's take their texts in this order, from ?5 on.
+// Both statements take a row's columns in the order of kRowColumns, the
+// result's from ?6, the sighting's from ?4 (BindRow).
+constexpr int kResultRowParameter = 6;
+constexpr int kSightingRowParameter = 4;
+
 constexpr const char* kRecordResult = R"sql(
 INSERT INTO results (keyword, identity, first_seen, last_seen, times_seen, first_run, last_run,
-                     page, rank, title, url, target, advertisement,
-                     keyword_text, title_text, url_text, target_text)
+                     keyword_text, page, rank, title, url, target, advertisement,
+                     title_text, url_text, target_text)
 VALUES (?1, ?2, ?3, ?3, 1, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)
 ON CONFLICT (keyword, identity) DO UPDATE SET
   last_seen = excluded.last_seen, times_seen = times_seen + 1, last_run = excluded.last_run,
@@ -440,6 +444,16 @@ void BindGbk(SqliteStatement& statement, int parameter, int text_parameter, cons
   statement.BindText(text_parameter, GbkToUtf8(text.View()));
 }
 
+// Binds the row's columns, in the order of kRowColumns, from `first` on.
+void BindRow(SqliteStatement& statement, int first, const GatheredRow& row) {
+  statement.BindInt64(first, row.page);
+  statement.BindInt64(first + 1, row.rank);
+  BindGbk(statement, first + 2, first + 6, row.title, false);
+  BindGbk(statement, first + 3, first + 7, row.url, false);
+  BindGbk(statement, first + 4, first + 8, row.target, true);
+  statement.BindInt64(first + 5, row.advertisement ? 1 : 0);
+}
+
 }  // namespace
 
 std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredRow> rows) {
@@ -460,13 +474,8 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
         record.BindText(2, row.identity);
         record.BindText(3, now);
         record.BindInt64(4, run);
-        record.BindInt64(5, row.page);
-        record.BindInt64(6, row.rank);
-        BindGbk(record, 7, 12, row.title, false);
-        BindGbk(record, 8, 13, row.url, false);
-        BindGbk(record, 9, 14, row.target, true);
-        record.BindInt64(10, row.advertisement ? 1 : 0);
-        record.BindText(11, GbkToUtf8(row.keyword.View()));
+        record.BindText(5, GbkToUtf8(row.keyword.View()));
+        BindRow(record, kResultRowParameter, row);
         record.Step();
         result = record.ColumnInt64(0);
         first_seen_now.push_back(record.ColumnInt64(1) == run);
@@ -477,12 +486,7 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
       sighting.BindInt64(1, run);
       sighting.BindInt64(2, result);
       sighting.BindText(3, now);
-      sighting.BindInt64(4, row.page);
-      sighting.BindInt64(5, row.rank);
-      BindGbk(sighting, 6, 10, row.title, false);
-      BindGbk(sighting, 7, 11, row.url, false);
-      BindGbk(sighting, 8, 12, row.target, true);
-      sighting.BindInt64(9, row.advertisement ? 1 : 0);
+      BindRow(sighting, kSightingRowParameter, row);
       sighting.Run();
     }
     transaction.Commit();
