@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "store/result_store.h"
+#include "store/whole_file.h"
 
 namespace jichuan {
 
@@ -20,12 +21,5 @@ inline constexpr size_t kFeedResults = 200;
 // its link the target when known, else the URL, and the keyword in its
 // content. The same results always give the same bytes.
 std::string AtomFeed(std::span<const StoredResult> results, std::string_view feed_id);
-
-// Writes `bytes` to the file at `path` whole: into a new file in the same
-// folder, flushed to the disk, then renamed over the old one, so a reader
-// sees the old file or the new one, never part of one. A file that already
-// holds exactly `bytes` is left untouched. Throws StoreFailure naming `path`
-// when it cannot be written; the old file is then as it was.
-void ReplaceFileWhole(const std::string& path, std::string_view bytes);
 
 }  // namespace jichuan

@@ -3,6 +3,7 @@
 // command line only; the windows store nothing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,28 +13,18 @@
 #include <vector>
 
 #include "search/byte_text.h"
-#include "search/failure.h"
+#include "store/store_failure.h"
+#include "store/store_location.h"
 
 namespace jichuan {
 
-// The store could not be opened, read or written: the message (UTF-8) names
-// the file and says why, "jichuan-search: cannot write the store s.sqlite:
-// attempt to write a readonly database".
-class StoreFailure : public Failure {
- public:
-  explicit StoreFailure(std::string utf8_message) : Failure(ByteText(std::move(utf8_message))) {}
-};
+// The version of the store's tables this program writes and reads (the
+// file's user_version; docs/store.md). A file of a higher version is refused.
+inline constexpr int32_t kStoreVersion = 1;
 
-// The file is not a store of this program, or is one of a newer version; it
-// was left byte for byte as it was. "jichuan-search: notes.db is not a store
-// of jichuan-search." / "...: s.sqlite is a store of a newer jichuan-search
-// (version 3); this one reads version 1."
-class ForeignStoreFailure : public StoreFailure {
- public:
-  using StoreFailure::StoreFailure;
-};
+// How a run ended, as the store records it. A run that never said (killed)
+// keeps no end.
 
-// How a run ended, as the store records it.
 enum class StoredRunEnd { kDone, kFailed, kBlocked, kInterrupted };
 
 // One row as a run gathered it, for the store.
@@ -50,7 +41,8 @@ struct GatheredRow {
   bool advertisement = false;
 };
 
-// A result as the store knows it, with the row it was last seen as.
+// A result as the store knows it, with the row it was last seen as. Texts
+// come back byte for byte as gathered; an empty target is an empty text.
 struct StoredResult {
   ByteText keyword;
   int32_t page = 1;
@@ -64,42 +56,63 @@ struct StoredResult {
   std::string first_seen;
   std::string last_seen;
   int64_t times_seen = 0;
-  // Stable for the result in this store: the same in every feed written from it.
+  // Stable for the result in this store: the same in every feed written from
+  // it, and no other result's. "urn:uuid:" and a UUID made from the store's
+  // own and the result's number.
   std::string feed_id;
 };
 
-// Which stored results a listing gives, in keyword order and then by first
-// seen (earliest first).
+// Which stored results a listing gives, in keyword order (the GBK bytes
+// compared unsigned) and then by first seen, earliest first; results first
+// seen in the same second keep the order they were recorded in.
 struct StoredResultFilter {
-  // GBK keywords; empty for every keyword.
+  // GBK keywords; empty for every keyword. A keyword named twice is listed once.
   std::vector<ByteText> keywords;
-  // "YYYY-MM-DD" (UTC): only results first seen on that day or later.
+  // "YYYY-MM-DD" (UTC): only results first seen on that day or later. Compared
+  // as text with the first seen times, so a full time "YYYY-MM-DDTHH:MM:SSZ"
+  // keeps those first seen at that second or later.
   std::optional<std::string> first_seen_since;
 };
 
+// The time now, UTC, as the store reads it.
+using StoreClock = std::function<std::chrono::system_clock::time_point()>;
+
 // An open store. Every call throws StoreFailure when the file cannot be read
-// or written; the store stays usable for reading where it can.
+// or written; the store stays usable for reading where it can. Each write
+// (BeginRun, RecordPage, EndRun) is one transaction: a program killed at any
+// moment leaves a store that opens and holds every write that returned.
+// Another program's writes to the same file are waited for (minutes, not
+// seconds), never failed. One object is used by one thread at a time.
 class ResultStore {
  public:
   // Opens the store at `path`, creating the file (and not its folder) when it
   // does not exist or is empty. Throws ForeignStoreFailure for a file that is
   // not a store of ours or one of a newer version, leaving it untouched, and
-  // StoreFailure when it cannot be opened or created.
+  // StoreFailure when it cannot be opened or created. `path` is UTF-8. A file
+  // that cannot be written (read-only) still opens: its listings work and
+  // each write throws StoreFailure naming it.
   static ResultStore Open(const std::string& path);
+  // The same, telling the time by `clock` instead of the system's clock.
+  static ResultStore Open(const std::string& path, StoreClock clock);
 
   ResultStore(ResultStore&&) noexcept;
   ResultStore& operator=(ResultStore&&) noexcept;
   ~ResultStore();
 
   // Records a run's start: the engine address (UTF-8) and the options as
-  // given (UTF-8, one text). Gives the run's number.
+  // given (UTF-8, one text). Gives the run's number, greater than every
+  // earlier run's in this store.
   int64_t BeginRun(const std::string& engine_utf8, const std::string& options_utf8);
 
   // Records the rows of one page in one transaction, each seen now. Answers,
   // for each row in order, whether its result was first seen in this run
   // (never seen by an earlier run). Another run writing the same store at the
   // same time is waited for. A row whose result this run already recorded
-  // counts its sighting again.
+  // counts its sighting again, and still answers true when the result was
+  // first seen in this run. Every row is kept as gathered (runs, page, rank,
+  // texts, time seen); the result keeps its first and last seen, how many
+  // times it was seen, and the row it was last seen as. No rows: nothing is
+  // written and the answer is empty.
   std::vector<bool> RecordPage(int64_t run, std::span<const GatheredRow> rows);
 
   // Records how the run ended, now.
@@ -109,13 +122,16 @@ class ResultStore {
   void ListResults(const StoredResultFilter& filter,
                    const std::function<void(const StoredResult&)>& each) const;
 
-  // The `count` results first seen last, the latest first.
+  // The `count` results first seen last, the latest first (of those first
+  // seen in the same second, the one recorded last first); fewer when the
+  // store holds fewer.
   std::vector<StoredResult> LatestFirstSeen(size_t count) const;
 
   const std::string& Path() const;
 
   // The store's own id, made when it was created: a feed written from it
   // names itself by this id, and each entry by the result's feed_id.
+  // "urn:uuid:" and a random UUID (version 4).
   std::string FeedId() const;
 
  private:
@@ -123,11 +139,5 @@ class ResultStore {
   explicit ResultStore(std::unique_ptr<Connection> connection);
   std::unique_ptr<Connection> connection_;
 };
-
-// The store used when none is named: $XDG_DATA_HOME/jichuan/store.sqlite
-// ($HOME/.local/share when XDG_DATA_HOME is unset or not absolute) on Linux,
-// %LOCALAPPDATA%\jichuan\store.sqlite on Windows. Its folder is made when
-// missing. Throws StoreFailure when neither variable gives a place.
-std::string UsersOwnStorePath();
 
 }  // namespace jichuan

@@ -1,0 +1,117 @@
+#include "store/atom_feed.h"
+
+#include <algorithm>
+
+#include "search/code_page.h"
+
+namespace jichuan {
+
+namespace {
+
+// What a feed of no results gives as its time of change.
+constexpr std::string_view kNoTime = "1970-01-01T00:00:00Z";
+
+// Appends UTF-8 `text` escaped for XML character data and attribute values
+// alike, without the control characters XML 1.0 forbids (all below 0x20 but
+// tab, line feed and carriage return), which no reader could take.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '\r':
+        // Kept as a reference: a bare one would be read as a line end.
+        out += "&#13;";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
+        break;
+    }
+  }
+}
+
+void AppendGbkEscaped(std::string& out, const ByteText& gbk) {
+  AppendEscaped(out, GbkToUtf8(gbk.View()));
+}
+
+// Appends an address for an href: escaped as above, and with the ASCII
+// characters an IRI cannot hold (space, controls, "<>\^`{|}) percent-encoded,
+// so a reader takes the link as it is.
+void AppendLink(std::string& out, const ByteText& address) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string iri;
+  for (const char c : GbkToUtf8(address.View())) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b == 0x7F ||
+        std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+      iri += '%';
+      iri += kDigits[b >> 4];
+      iri += kDigits[b & 0xF];
+    } else {
+      iri += c;
+    }
+  }
+  AppendEscaped(out, iri);
+}
+
+void AppendElement(std::string& out, std::string_view indent, std::string_view name,
+                   std::string_view utf8) {
+  out += indent;
+  out += '<';
+  out += name;
+  out += '>';
+  AppendEscaped(out, utf8);
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
+void AppendEntry(std::string& out, const StoredResult& result) {
+  out += "  <entry>\n";
+  AppendElement(out, "    ", "id", result.feed_id);
+  out += "    <title>";
+  AppendGbkEscaped(out, result.title);
+  out += "</title>\n";
+  AppendElement(out, "    ", "updated", result.first_seen);
+  out += "    <link rel=\"alternate\" href=\"";
+  AppendLink(out, result.target.IsEmpty() ? result.url : result.target);
+  out += "\"/>\n";
+  out += "    <content type=\"text\">";
+  AppendGbkEscaped(out, result.keyword);
+  out += "</content>\n";
+  out += "  </entry>\n";
+}
+
+}  // namespace
+
+std::string AtomFeed(std::span<const StoredResult> results, std::string_view feed_id) {
+  std::string_view updated = kNoTime;
+  for (const StoredResult& result : results) {
+    updated = std::max<std::string_view>(updated, result.first_seen);
+  }
+  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+  out += "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
+  AppendElement(out, "  ", "id", feed_id);
+  AppendElement(out, "  ", "title", "jichuan-search: results first seen");
+  AppendElement(out, "  ", "updated", updated);
+  out += "  <author><name>jichuan-search</name></author>\n";
+  out += "  <generator>jichuan-search</generator>\n";
+  for (const StoredResult& result : results) AppendEntry(out, result);
+  out += "</feed>\n";
+  return out;
+}
+
+}  // namespace jichuan

@@ -1,0 +1,560 @@
+#include "store/result_store.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "search/code_page.h"
+#include "store/sqlite_database.h"
+
+namespace jichuan {
+
+namespace {
+
+// "JCHS" in the file's header: a file without it is not a store of ours.
+constexpr int64_t kApplicationId = 0x4A434853;
+
+// Two runs on one store take turns page by page; a page's transaction lasts
+// milliseconds, but a slow disk or a long checkpoint must not fail a run.
+constexpr int kBusyWaitMilliseconds = 10 * 60 * 1000;
+
+// The tables of version 1; docs/store.md describes each column.
+constexpr const char* kStoreAndRunTables = R"sql(
+CREATE TABLE store (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  uuid TEXT NOT NULL,
+  created TEXT NOT NULL
+);
+CREATE TABLE runs (
+  run INTEGER PRIMARY KEY,
+  started TEXT NOT NULL,
+  ended TEXT,
+  outcome TEXT CHECK (outcome IN ('done', 'failed', 'blocked', 'interrupted')),
+  engine TEXT NOT NULL,
+  options TEXT NOT NULL
+);
+)sql";
+
+// The columns of a row as its page gave it: each sighting's, and each
+// result's as it was last seen.
+constexpr const char* kRowColumns = R"sql(
+  page INTEGER NOT NULL,
+  rank INTEGER NOT NULL,
+  title BLOB NOT NULL,
+  url BLOB NOT NULL,
+  target BLOB,
+  advertisement INTEGER NOT NULL,
+  title_text TEXT NOT NULL,
+  url_text TEXT NOT NULL,
+  target_text TEXT)sql";
+
+constexpr const char* kResultColumns = R"sql(
+  result INTEGER PRIMARY KEY,
+  keyword BLOB NOT NULL,
+  keyword_text TEXT NOT NULL,
+  identity TEXT NOT NULL,
+  first_seen TEXT NOT NULL,
+  last_seen TEXT NOT NULL,
+  times_seen INTEGER NOT NULL,
+  first_run INTEGER NOT NULL REFERENCES runs (run),
+  last_run INTEGER NOT NULL REFERENCES runs (run),)sql";
+
+constexpr const char* kResultIndexes = R"sql(
+CREATE UNIQUE INDEX results_by_identity ON results (keyword, identity);
+CREATE INDEX results_in_listing_order ON results (keyword, first_seen);
+CREATE INDEX results_by_first_seen ON results (first_seen);
+)sql";
+
+constexpr const char* kSightingColumns = R"sql(
+  sighting INTEGER PRIMARY KEY,
+  run INTEGER NOT NULL REFERENCES runs (run),
+  result INTEGER NOT NULL REFERENCES results (result),
+  seen TEXT NOT NULL,)sql";
+
+std::string CreateTablesSql() {
+  return std::string(kStoreAndRunTables) + "CREATE TABLE results (" + kResultColumns + kRowColumns +
+         "\n);\n" + kResultIndexes + "CREATE TABLE sightings (" + kSightingColumns + kRowColumns +
+         "\n);\n";
+}
+
+// Both statements take a row's columns in the order of kRowColumns, the
+// result's from ?6, the sighting's from ?4 (BindRow).
+constexpr int kResultRowParameter = 6;
+constexpr int kSightingRowParameter = 4;
+
+constexpr const char* kRecordResult = R"sql(
+INSERT INTO results (keyword, identity, first_seen, last_seen, times_seen, first_run, last_run,
+                     keyword_text, page, rank, title, url, target, advertisement,
+                     title_text, url_text, target_text)
+VALUES (?1, ?2, ?3, ?3, 1, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)
+ON CONFLICT (keyword, identity) DO UPDATE SET
+  last_seen = excluded.last_seen, times_seen = times_seen + 1, last_run = excluded.last_run,
+  page = excluded.page, rank = excluded.rank, title = excluded.title, url = excluded.url,
+  target = excluded.target, advertisement = excluded.advertisement,
+  title_text = excluded.title_text, url_text = excluded.url_text,
+  target_text = excluded.target_text
+RETURNING result, first_run
+)sql";
+
+constexpr const char* kRecordSighting = R"sql(
+INSERT INTO sightings (run, result, seen, page, rank, title, url, target, advertisement,
+                       title_text, url_text, target_text)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
+)sql";
+
+#define JICHUAN_STORED_RESULT_COLUMNS                                                         \
+  "keyword, page, rank, title, url, target, advertisement, identity, first_seen, last_seen, " \
+  "times_seen, result"
+
+// Every keyword: the listing index read in its order. The unary plus keeps
+// the planner off the first-seen index, which would sort the whole store
+// before the first row.
+constexpr const char* kListAll = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
+                                 " FROM results WHERE +first_seen >= ?1"
+                                 " ORDER BY keyword, first_seen, result";
+constexpr const char* kListKeyword = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
+                                     " FROM results WHERE keyword = ?1 AND first_seen >= ?2"
+                                     " ORDER BY first_seen, result";
+constexpr const char* kLatestFirstSeen = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
+                                         " FROM results ORDER BY first_seen DESC, result DESC"
+                                         " LIMIT ?1";
+#undef JICHUAN_STORED_RESULT_COLUMNS
+
+using StoreUuid = std::array<unsigned char, 16>;
+
+// "2026-12-16T08:30:05Z".
+std::string UtcText(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  const auto seconds = floor<std::chrono::seconds>(time);
+  const auto day = floor<days>(seconds);
+  const year_month_day date(day);
+  const hh_mm_ss clock_time(seconds - day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock_time.hours().count()),
+                static_cast<int>(clock_time.minutes().count()),
+                static_cast<int>(clock_time.seconds().count()));
+  return text;
+}
+
+// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", lower case.
+std::string UuidText(const StoreUuid& uuid) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < uuid.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += kDigits[uuid[i] >> 4];
+    text += kDigits[uuid[i] & 0xF];
+  }
+  return text;
+}
+
+std::optional<StoreUuid> ParseUuid(std::string_view text) {
+  StoreUuid uuid{};
+  size_t digits = 0;
+  for (const char c : text) {
+    if (c == '-') continue;
+    int value;
+    if (c >= '0' && c <= '9') {
+      value = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      value = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      value = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    if (digits == 32) return std::nullopt;
+    uuid[digits / 2] = static_cast<unsigned char>(uuid[digits / 2] << 4 | value);
+    ++digits;
+  }
+  if (digits != 32) return std::nullopt;
+  return uuid;
+}
+
+// 16 random bytes as a version 4 UUID.
+StoreUuid RandomUuid(std::string_view random_bytes) {
+  StoreUuid uuid{};
+  std::copy_n(random_bytes.begin(), std::min(random_bytes.size(), uuid.size()), uuid.begin());
+  uuid[6] = static_cast<unsigned char>((uuid[6] & 0x0F) | 0x40);
+  uuid[8] = static_cast<unsigned char>((uuid[8] & 0x3F) | 0x80);
+  return uuid;
+}
+
+// The store's UUID with the result's row number mixed into its last eight
+// bytes: different for every result of one store, the same in every feed.
+// Row numbers stay far below 2^62, so the variant bits are kept.
+std::string ResultFeedId(const StoreUuid& store, int64_t result) {
+  StoreUuid uuid = store;
+  const auto row = static_cast<uint64_t>(result);
+  for (int i = 0; i < 8; ++i) uuid[15 - i] ^= static_cast<unsigned char>(row >> (8 * i));
+  return "urn:uuid:" + UuidText(uuid);
+}
+
+std::string_view RunEndText(StoredRunEnd end) {
+  switch (end) {
+    case StoredRunEnd::kDone:
+      return "done";
+    case StoredRunEnd::kFailed:
+      return "failed";
+    case StoredRunEnd::kBlocked:
+      return "blocked";
+    case StoredRunEnd::kInterrupted:
+      return "interrupted";
+  }
+  return "failed";
+}
+
+std::string NotOursMessage(const std::string& path) {
+  return "jichuan-search: " + path + " is not a store of jichuan-search.";
+}
+
+// Throws ForeignStoreFailure unless the header's marks are those of a store
+// this program reads.
+void RefuseUnlessOurs(const std::string& path, int64_t application_id, int64_t version) {
+  if (application_id != kApplicationId || version < 1) {
+    throw ForeignStoreFailure(NotOursMessage(path));
+  }
+  if (version > kStoreVersion) {
+    throw ForeignStoreFailure("jichuan-search: " + path +
+                              " is a store of a newer jichuan-search (version " +
+                              std::to_string(version) + "); this one reads version " +
+                              std::to_string(kStoreVersion) + ".");
+  }
+}
+
+// The same StoreFailure with what the store was doing: "cannot read the store
+// s.sqlite: disk I/O error".
+StoreFailure Doing(std::string_view what, const SqliteFailure& failure) {
+  return StoreFailure("jichuan-search: cannot " + std::string(what) + " the store " +
+                      failure.Path() + ": " + failure.Reason());
+}
+
+std::filesystem::path FilePath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// Whether the file is missing or holds no bytes: such a file becomes a new store.
+bool IsMissingOrEmpty(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(FilePath(path), error);
+  if (!error) return size == 0;
+  return !std::filesystem::exists(FilePath(path), error) && !error;
+}
+
+// Whether the file's rollback journal says the file held no page before the
+// write it was made for: that write, killed before its commit, can only have
+// been the making of a store. A journal's header: 8 bytes of magic, the
+// record count, the checksum nonce, then the file's size in pages, big-endian.
+bool JournalSaysFileWasEmpty(const std::string& path) {
+  std::ifstream journal(FilePath(path + "-journal"), std::ios::binary);
+  unsigned char header[20] = {};
+  if (!journal.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  static constexpr unsigned char kMagic[8] = {0xD9, 0xD5, 0x05, 0xF9, 0x20, 0xA1, 0x63, 0xD7};
+  return std::equal(std::begin(kMagic), std::end(kMagic), header) && header[16] == 0 &&
+         header[17] == 0 && header[18] == 0 && header[19] == 0;
+}
+
+// Reads the header's marks without writing a byte: not even the journal mode
+// is set before the file is known to be ours. Answers whether the file holds
+// no database yet: a store whose making was killed before it committed has
+// bytes until its journal is rolled back, and then none.
+bool InspectExisting(const std::string& path) {
+  SqliteDatabase probe(path, SqliteDatabase::Access::kReadOnly);
+  probe.WaitWhenBusy(kBusyWaitMilliseconds);
+  int64_t application_id = 0;
+  int64_t version = 0;
+  try {
+    if (probe.QueryInt64("PRAGMA page_count") == 0) return true;
+    application_id = probe.QueryInt64("PRAGMA application_id");
+    version = probe.QueryInt64("PRAGMA user_version");
+  } catch (const SqliteFailure& failure) {
+    if (failure.IsNotADatabase()) throw ForeignStoreFailure(NotOursMessage(path));
+    // A read-only connection cannot roll a journal back; the connection
+    // that makes the store again will.
+    if (failure.NeedsRollback() && JournalSaysFileWasEmpty(path)) return true;
+    throw;
+  }
+  RefuseUnlessOurs(path, application_id, version);
+  return false;
+}
+
+}  // namespace
+
+struct ResultStore::Connection {
+  Connection(SqliteDatabase opened, StoreClock store_clock)
+      : database(std::move(opened)), clock(std::move(store_clock)) {}
+
+  SqliteStatement& Prepared(std::optional<SqliteStatement>& slot, const char* sql) {
+    if (!slot) slot.emplace(database.Prepare(sql));
+    return *slot;
+  }
+
+  std::string Now() const { return UtcText(clock()); }
+
+  StoredResult ReadResult(const SqliteStatement& row) const {
+    StoredResult result;
+    result.keyword = ByteText(row.ColumnBytes(0));
+    result.page = static_cast<int32_t>(row.ColumnInt64(1));
+    result.rank = static_cast<int32_t>(row.ColumnInt64(2));
+    result.title = ByteText(row.ColumnBytes(3));
+    result.url = ByteText(row.ColumnBytes(4));
+    result.target = ByteText(row.ColumnBytes(5));
+    result.advertisement = row.ColumnInt64(6) != 0;
+    result.identity = row.ColumnBytes(7);
+    result.first_seen = row.ColumnBytes(8);
+    result.last_seen = row.ColumnBytes(9);
+    result.times_seen = row.ColumnInt64(10);
+    result.feed_id = ResultFeedId(uuid, row.ColumnInt64(11));
+    return result;
+  }
+
+  SqliteDatabase database;
+  StoreClock clock;
+  StoreUuid uuid{};
+  std::optional<SqliteStatement> begin_run;
+  std::optional<SqliteStatement> record_result;
+  std::optional<SqliteStatement> record_sighting;
+  std::optional<SqliteStatement> end_run;
+  std::optional<SqliteStatement> list_all;
+  std::optional<SqliteStatement> list_keyword;
+  std::optional<SqliteStatement> latest_first_seen;
+};
+
+namespace {
+
+// Makes the tables in a new file, or, when another program made them first,
+// checks they are ours.
+void CreateTablesUnlessMade(SqliteDatabase& database, const std::string& now) {
+  SqliteTransaction transaction(database);
+  const int64_t application_id = database.QueryInt64("PRAGMA application_id");
+  const int64_t version = database.QueryInt64("PRAGMA user_version");
+  const int64_t objects = database.QueryInt64("SELECT count(*) FROM sqlite_schema");
+  if (application_id == 0 && version == 0 && objects == 0) {
+    database.Execute(CreateTablesSql());
+    database.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
+    database.Execute("PRAGMA user_version = " + std::to_string(kStoreVersion));
+    SqliteStatement insert =
+        database.Prepare("INSERT INTO store (id, uuid, created) VALUES (1, ?1, ?2)");
+    insert.BindText(1, UuidText(RandomUuid(database.QueryBytes("SELECT randomblob(16)"))));
+    insert.BindText(2, now);
+    insert.Run();
+  } else {
+    RefuseUnlessOurs(database.Path(), application_id, version);
+  }
+  transaction.Commit();
+}
+
+SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
+  const bool is_new = IsMissingOrEmpty(path) || InspectExisting(path);
+  SqliteDatabase database(path, SqliteDatabase::Access::kReadWriteCreate);
+  database.WaitWhenBusy(kBusyWaitMilliseconds);
+  if (is_new) {
+    if (database.IsReadOnly()) {
+      throw StoreFailure("jichuan-search: cannot create the store " + path +
+                         ": attempt to write a readonly database");
+    }
+    CreateTablesUnlessMade(database, UtcText(clock()));
+  }
+  if (!database.IsReadOnly()) {
+    // The write-ahead log lets a listing read while a run writes, and a kill
+    // at any moment loses at most the transaction under way. FULL syncs the
+    // log at each commit: one flush per page, small beside fetching the
+    // page, and a page recorded stays recorded through a power cut too.
+    database.Execute("PRAGMA journal_mode = WAL");
+    database.Execute("PRAGMA synchronous = FULL");
+  }
+  database.Execute("PRAGMA foreign_keys = ON");
+  // A large store's indexes are read at random as rows arrive: more of them
+  // held in memory than SQLite's 2 MiB spares the disk most reads.
+  database.Execute("PRAGMA cache_size = -32768");
+  return database;
+}
+
+}  // namespace
+
+ResultStore ResultStore::Open(const std::string& path) {
+  return Open(path, [] { return std::chrono::system_clock::now(); });
+}
+
+ResultStore ResultStore::Open(const std::string& path, StoreClock clock) {
+  try {
+    auto connection = std::make_unique<Connection>(OpenForUse(path, clock), std::move(clock));
+    const std::optional<StoreUuid> uuid =
+        ParseUuid(connection->database.QueryBytes("SELECT uuid FROM store WHERE id = 1"));
+    if (!uuid) {
+      throw StoreFailure("jichuan-search: cannot read the store " + path +
+                         ": its table store holds no id");
+    }
+    connection->uuid = *uuid;
+    return ResultStore(std::move(connection));
+  } catch (const SqliteFailure& failure) {
+    throw Doing("open", failure);
+  }
+}
+
+ResultStore::ResultStore(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
+ResultStore::ResultStore(ResultStore&&) noexcept = default;
+ResultStore& ResultStore::operator=(ResultStore&&) noexcept = default;
+ResultStore::~ResultStore() = default;
+
+const std::string& ResultStore::Path() const { return connection_->database.Path(); }
+
+std::string ResultStore::FeedId() const { return "urn:uuid:" + UuidText(connection_->uuid); }
+
+int64_t ResultStore::BeginRun(const std::string& engine_utf8, const std::string& options_utf8) {
+  Connection& c = *connection_;
+  try {
+    SqliteTransaction transaction(c.database);
+    SqliteStatement& insert =
+        c.Prepared(c.begin_run, "INSERT INTO runs (started, engine, options) VALUES (?1, ?2, ?3)");
+    insert.BindText(1, c.Now());
+    insert.BindText(2, engine_utf8);
+    insert.BindText(3, options_utf8);
+    insert.Run();
+    const int64_t run = c.database.LastInsertRowId();
+    transaction.Commit();
+    return run;
+  } catch (const SqliteFailure& failure) {
+    throw Doing("write", failure);
+  }
+}
+
+namespace {
+
+// Binds a GBK text as its bytes at `parameter` and as UTF-8 text at
+// `text_parameter`; an empty text that may be absent binds NULL to both.
+void BindGbk(SqliteStatement& statement, int parameter, int text_parameter, const ByteText& text,
+             bool empty_is_absent) {
+  if (empty_is_absent && text.IsEmpty()) {
+    statement.BindNull(parameter);
+    statement.BindNull(text_parameter);
+    return;
+  }
+  statement.BindBlob(parameter, text.View());
+  statement.BindText(text_parameter, GbkToUtf8(text.View()));
+}
+
+// Binds the row's columns, in the order of kRowColumns, from `first` on.
+void BindRow(SqliteStatement& statement, int first, const GatheredRow& row) {
+  statement.BindInt64(first, row.page);
+  statement.BindInt64(first + 1, row.rank);
+  BindGbk(statement, first + 2, first + 6, row.title, false);
+  BindGbk(statement, first + 3, first + 7, row.url, false);
+  BindGbk(statement, first + 4, first + 8, row.target, true);
+  statement.BindInt64(first + 5, row.advertisement ? 1 : 0);
+}
+
+}  // namespace
+
+std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredRow> rows) {
+  std::vector<bool> first_seen_now;
+  if (rows.empty()) return first_seen_now;
+  first_seen_now.reserve(rows.size());
+  Connection& c = *connection_;
+  try {
+    const std::string now = c.Now();
+    SqliteTransaction transaction(c.database);
+    SqliteStatement& record = c.Prepared(c.record_result, kRecordResult);
+    SqliteStatement& sighting = c.Prepared(c.record_sighting, kRecordSighting);
+    for (const GatheredRow& row : rows) {
+      int64_t result = 0;
+      {
+        StatementReset reset(record);
+        record.BindBlob(1, row.keyword.View());
+        record.BindText(2, row.identity);
+        record.BindText(3, now);
+        record.BindInt64(4, run);
+        record.BindText(5, GbkToUtf8(row.keyword.View()));
+        BindRow(record, kResultRowParameter, row);
+        record.Step();
+        result = record.ColumnInt64(0);
+        first_seen_now.push_back(record.ColumnInt64(1) == run);
+        // RETURNING rows are all made by the first step; the rest finishes it.
+        while (record.Step()) {
+        }
+      }
+      sighting.BindInt64(1, run);
+      sighting.BindInt64(2, result);
+      sighting.BindText(3, now);
+      BindRow(sighting, kSightingRowParameter, row);
+      sighting.Run();
+    }
+    transaction.Commit();
+    return first_seen_now;
+  } catch (const SqliteFailure& failure) {
+    throw Doing("write", failure);
+  }
+}
+
+void ResultStore::EndRun(int64_t run, StoredRunEnd end) {
+  Connection& c = *connection_;
+  try {
+    SqliteTransaction transaction(c.database);
+    SqliteStatement& update =
+        c.Prepared(c.end_run, "UPDATE runs SET ended = ?2, outcome = ?3 WHERE run = ?1");
+    update.BindInt64(1, run);
+    update.BindText(2, c.Now());
+    update.BindText(3, RunEndText(end));
+    update.Run();
+    transaction.Commit();
+  } catch (const SqliteFailure& failure) {
+    throw Doing("write", failure);
+  }
+}
+
+void ResultStore::ListResults(const StoredResultFilter& filter,
+                              const std::function<void(const StoredResult&)>& each) const {
+  Connection& c = *connection_;
+  const std::string since = filter.first_seen_since.value_or("");
+  try {
+    if (filter.keywords.empty()) {
+      SqliteStatement& list = c.Prepared(c.list_all, kListAll);
+      StatementReset reset(list);
+      list.BindText(1, since);
+      while (list.Step()) each(c.ReadResult(list));
+      return;
+    }
+    // One keyword at a time, in the order the store sorts them, reads each
+    // stretch of the listing index once.
+    std::vector<std::string_view> keywords;
+    for (const ByteText& keyword : filter.keywords) keywords.push_back(keyword.View());
+    // string_view compares its bytes unsigned, as SQLite compares BLOBs.
+    std::sort(keywords.begin(), keywords.end());
+    keywords.erase(std::unique(keywords.begin(), keywords.end()), keywords.end());
+    SqliteStatement& list = c.Prepared(c.list_keyword, kListKeyword);
+    for (const std::string_view keyword : keywords) {
+      StatementReset reset(list);
+      list.BindBlob(1, keyword);
+      list.BindText(2, since);
+      while (list.Step()) each(c.ReadResult(list));
+    }
+  } catch (const SqliteFailure& failure) {
+    throw Doing("read", failure);
+  }
+}
+
+std::vector<StoredResult> ResultStore::LatestFirstSeen(size_t count) const {
+  Connection& c = *connection_;
+  std::vector<StoredResult> results;
+  try {
+    SqliteStatement& latest = c.Prepared(c.latest_first_seen, kLatestFirstSeen);
+    StatementReset reset(latest);
+    latest.BindInt64(1, static_cast<int64_t>(std::min<size_t>(count, INT64_MAX)));
+    while (latest.Step()) results.push_back(c.ReadResult(latest));
+  } catch (const SqliteFailure& failure) {
+    throw Doing("read", failure);
+  }
+  return results;
+}
+
+}  // namespace jichuan

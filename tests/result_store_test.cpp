@@ -1,0 +1,691 @@
+#include "store/result_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "tests/temporary_folder.h"
+
+namespace jichuan {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+// A clock the test moves by hand, starting 2026-12-16T08:30:05Z.
+class HandClock {
+ public:
+  system_clock::time_point now = system_clock::time_point(std::chrono::seconds(1797409805));
+  StoreClock Clock() {
+    return [this] { return now; };
+  }
+  void Advance(std::chrono::seconds by) { now += by; }
+};
+
+GatheredRow Row(const char* keyword, int32_t rank, const std::string& identity,
+                const char* title = "title", const char* url = "http://a/") {
+  GatheredRow row;
+  row.keyword = keyword;
+  row.page = 1;
+  row.rank = rank;
+  row.title = title;
+  row.url = url;
+  row.identity = identity;
+  return row;
+}
+
+// Runs `sql` on the file with SQLite directly, as a user's sqlite3 shell would.
+void ExecuteDirectly(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  EXPECT_EQ(code, SQLITE_OK) << (error != nullptr ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// The first column of the first row of `sql`, as text.
+std::string QueryDirectly(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string answer;
+  if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(statement, 0);
+      if (text != nullptr) answer = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return answer;
+}
+
+class ResultStoreTest : public testing::Test {
+ protected:
+  std::string StorePath() const { return (dir_ / "s.sqlite").string(); }
+  ResultStore OpenStore() { return ResultStore::Open(StorePath(), clock_.Clock()); }
+
+  std::vector<StoredResult> ListAll(const ResultStore& store, StoredResultFilter filter = {}) {
+    std::vector<StoredResult> listed;
+    store.ListResults(filter, [&](const StoredResult& result) { listed.push_back(result); });
+    return listed;
+  }
+
+  TemporaryFolder folder_{"jichuan-store-"};
+  const fs::path dir_ = folder_.Path();
+  HandClock clock_;
+};
+
+std::vector<std::string> Identities(const std::vector<StoredResult>& results) {
+  std::vector<std::string> identities;
+  for (const StoredResult& result : results) identities.push_back(result.identity);
+  return identities;
+}
+
+TEST_F(ResultStoreTest, FirstRecordIsAllNewAndTheSamePageAgainNone) {
+  ResultStore store = OpenStore();
+  const std::vector<GatheredRow> page = {Row("k", 1, "a"), Row("k", 2, "b"), Row("k", 3, "c")};
+  const int64_t first = store.BeginRun("http://e/", "-k k");
+  EXPECT_EQ(store.RecordPage(first, page), (std::vector<bool>{true, true, true}));
+  store.EndRun(first, StoredRunEnd::kDone);
+  const int64_t second = store.BeginRun("http://e/", "-k k");
+  EXPECT_GT(second, first);
+  EXPECT_EQ(store.RecordPage(second, page), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(ResultStoreTest, ChangedPageAnswersOnlyItsNewRows) {
+  ResultStore store = OpenStore();
+  store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
+  const int64_t run = store.BeginRun("e", "");
+  EXPECT_EQ(store.RecordPage(run, std::vector{Row("k", 1, "new"), Row("k", 2, "a"),
+                                              Row("k", 3, "b"), Row("k", 4, "newer")}),
+            (std::vector<bool>{true, false, false, true}));
+}
+
+// A result is a keyword and an identity: the same identity under another
+// keyword is another result.
+TEST_F(ResultStoreTest, KeywordIsPartOfTheResult) {
+  ResultStore store = OpenStore();
+  store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")});
+  const int64_t run = store.BeginRun("e", "");
+  EXPECT_EQ(store.RecordPage(run, std::vector{Row("k", 1, "a"), Row("other", 1, "a")}),
+            (std::vector<bool>{false, true}));
+}
+
+// Within one run a result stays new on every row that shows it, and each
+// sighting counts.
+TEST_F(ResultStoreTest, ResultSeenTwiceInOneRunIsNewBothTimes) {
+  ResultStore store = OpenStore();
+  const int64_t run = store.BeginRun("e", "");
+  EXPECT_EQ(store.RecordPage(run, std::vector{Row("k", 1, "a")}), std::vector<bool>{true});
+  GatheredRow again = Row("k", 1, "a");
+  again.page = 2;
+  EXPECT_EQ(store.RecordPage(run, std::vector{again}), std::vector<bool>{true});
+  const auto listed = ListAll(store);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].times_seen, 2);
+  EXPECT_EQ(listed[0].page, 2);
+}
+
+TEST_F(ResultStoreTest, TimesAndLastRowFollowEachSighting) {
+  ResultStore store = OpenStore();
+  store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a", "old title")});
+  clock_.Advance(std::chrono::hours(25));
+  GatheredRow later = Row("k", 7, "a", "new title", "http://b/");
+  later.target = "http://target/";
+  later.advertisement = true;
+  store.RecordPage(store.BeginRun("e", ""), std::vector{later});
+  clock_.Advance(std::chrono::seconds(1));
+  store.RecordPage(store.BeginRun("e", ""), std::vector{later});
+
+  const auto listed = ListAll(store);
+  ASSERT_EQ(listed.size(), 1u);
+  const StoredResult& result = listed[0];
+  EXPECT_EQ(result.first_seen, "2026-12-16T08:30:05Z");
+  EXPECT_EQ(result.last_seen, "2026-12-17T09:30:06Z");
+  EXPECT_EQ(result.times_seen, 3);
+  EXPECT_EQ(result.rank, 7);
+  EXPECT_EQ(result.title, ByteText("new title"));
+  EXPECT_EQ(result.url, ByteText("http://b/"));
+  EXPECT_EQ(result.target, ByteText("http://target/"));
+  EXPECT_TRUE(result.advertisement);
+}
+
+// Texts come back byte for byte, whatever bytes they hold; the UTF-8 columns
+// beside them hold the same text for people.
+TEST_F(ResultStoreTest, TextsKeepTheirBytesAndGainUtf8Beside) {
+  ResultStore store = OpenStore();
+  GatheredRow row = Row("\xC4\xFA\xBA\xC3", 1, "a");  // 您好
+  row.title =
+      ByteText(std::string("\xB0\xA1 \x00\x01\xFF\x81", 7));  // 啊, a zero byte, a lone lead
+  row.url = "http://a/?q=\xC4\xFA";
+  store.RecordPage(store.BeginRun("e", ""), std::vector{row});
+  const auto listed = ListAll(store);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].keyword, row.keyword);
+  EXPECT_EQ(listed[0].title, row.title);
+  EXPECT_EQ(listed[0].url, row.url);
+  EXPECT_TRUE(listed[0].target.IsEmpty());
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT keyword_text FROM results"),
+            "\xE6\x82\xA8\xE5\xA5\xBD");
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT target IS NULL FROM results"), "1");
+}
+
+TEST_F(ResultStoreTest, EveryRowIsKeptAsASighting) {
+  ResultStore store = OpenStore();
+  const int64_t run = store.BeginRun("http://e/", "-k k --pages 2");
+  store.RecordPage(run, std::vector{Row("k", 1, "a"), Row("k", 2, "a")});
+  store.RecordPage(run, std::vector{Row("k", 1, "b")});
+  store.EndRun(run, StoredRunEnd::kBlocked);
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM sightings"), "3");
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT group_concat(rank) FROM sightings"), "1,2,1");
+  EXPECT_EQ(
+      QueryDirectly(StorePath(), "SELECT engine || ' ' || options || ' ' || outcome FROM runs"),
+      "http://e/ -k k --pages 2 blocked");
+}
+
+struct RunEndCase {
+  const char* name;
+  StoredRunEnd end;
+  const char* outcome;
+};
+
+class RunEndTest : public ResultStoreTest, public testing::WithParamInterface<RunEndCase> {};
+
+TEST_P(RunEndTest, OutcomeIsRecordedWithItsTime) {
+  ResultStore store = OpenStore();
+  const int64_t run = store.BeginRun("e", "");
+  clock_.Advance(std::chrono::seconds(61));
+  store.EndRun(run, GetParam().end);
+  EXPECT_EQ(
+      QueryDirectly(StorePath(), "SELECT started || ' ' || ended || ' ' || outcome FROM runs"),
+      std::string("2026-12-16T08:30:05Z 2026-12-16T08:31:06Z ") + GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunEndTest,
+    testing::Values(RunEndCase{"Done", StoredRunEnd::kDone, "done"},
+                    RunEndCase{"Failed", StoredRunEnd::kFailed, "failed"},
+                    RunEndCase{"Blocked", StoredRunEnd::kBlocked, "blocked"},
+                    RunEndCase{"Interrupted", StoredRunEnd::kInterrupted, "interrupted"}),
+    [](const testing::TestParamInfo<RunEndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ResultStoreTest, RunThatNeverEndedKeepsNoEnd) {
+  ResultStore store = OpenStore();
+  store.BeginRun("e", "");
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT ended IS NULL AND outcome IS NULL FROM runs"), "1");
+}
+
+TEST_F(ResultStoreTest, EmptyPageWritesNothing) {
+  ResultStore store = OpenStore();
+  EXPECT_TRUE(store.RecordPage(store.BeginRun("e", ""), {}).empty());
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM sightings"), "0");
+}
+
+TEST_F(ResultStoreTest, ListingIsInKeywordOrderThenFirstSeen) {
+  ResultStore store = OpenStore();
+  const int64_t run = store.BeginRun("e", "");
+  // GBK keywords sort by their bytes unsigned: "\xB0\xA1" after plain ASCII.
+  store.RecordPage(run, std::vector{Row("\xB0\xA1", 1, "gbk-1"), Row("b", 1, "b-1")});
+  clock_.Advance(std::chrono::seconds(1));
+  store.RecordPage(run, std::vector{Row("b", 1, "b-2"), Row("a", 1, "a-1"), Row("b", 2, "b-3")});
+  clock_.Advance(std::chrono::seconds(1));
+  // Seen again later: its place follows its first sighting.
+  store.RecordPage(run, std::vector{Row("b", 1, "b-1")});
+  EXPECT_EQ(Identities(ListAll(store)),
+            (std::vector<std::string>{"a-1", "b-1", "b-2", "b-3", "gbk-1"}));
+}
+
+struct FilterCase {
+  const char* name;
+  std::vector<ByteText> keywords;
+  std::optional<std::string> since;
+  std::vector<std::string> expected;
+};
+
+class ListingFilterTest : public ResultStoreTest, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(ListingFilterTest, KeepsOnlyWhatTheFilterNames) {
+  ResultStore store = OpenStore();
+  const int64_t run = store.BeginRun("e", "");
+  store.RecordPage(run, std::vector{Row("a", 1, "a-15"), Row("b", 1, "b-15")});
+  clock_.Advance(std::chrono::hours(24));  // 2026-12-17
+  store.RecordPage(run, std::vector{Row("a", 1, "a-16"), Row("c", 1, "c-16")});
+  clock_.Advance(std::chrono::hours(24));  // 2026-12-18
+  store.RecordPage(run, std::vector{Row("b", 1, "b-17")});
+  StoredResultFilter filter;
+  filter.keywords = GetParam().keywords;
+  filter.first_seen_since = GetParam().since;
+  EXPECT_EQ(Identities(ListAll(store, filter)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, ListingFilterTest,
+    testing::Values(FilterCase{"Everything", {}, {}, {"a-15", "a-16", "b-15", "b-17", "c-16"}},
+                    FilterCase{"OneKeyword", {"b"}, {}, {"b-15", "b-17"}},
+                    FilterCase{"KeywordsGivenOutOfOrderListInStoreOrder",
+                               {"c", "a"},
+                               {},
+                               {"a-15", "a-16", "c-16"}},
+                    FilterCase{"KeywordNamedTwiceListedOnce", {"a", "a"}, {}, {"a-15", "a-16"}},
+                    FilterCase{"UnknownKeyword", {"zz"}, {}, {}},
+                    FilterCase{"SinceTheFirstDayIsEverything",
+                               {},
+                               "2026-12-16",
+                               {"a-15", "a-16", "b-15", "b-17", "c-16"}},
+                    FilterCase{"SinceADayKeepsThatDay", {}, "2026-12-17", {"a-16", "b-17", "c-16"}},
+                    FilterCase{"SinceAfterTheLastDayIsNothing", {}, "2026-12-19", {}},
+                    FilterCase{"KeywordAndSince", {"b"}, "2026-12-17", {"b-17"}}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ResultStoreTest, LatestFirstSeenGivesTheNewestFirstAndAtMostCount) {
+  ResultStore store = OpenStore();
+  const int64_t run = store.BeginRun("e", "");
+  store.RecordPage(run, std::vector{Row("b", 1, "1"), Row("a", 1, "2")});
+  clock_.Advance(std::chrono::seconds(1));
+  store.RecordPage(run, std::vector{Row("z", 1, "3"), Row("a", 1, "4")});
+  clock_.Advance(std::chrono::seconds(1));
+  // Seen again: no newer for that.
+  store.RecordPage(run, std::vector{Row("b", 1, "1")});
+  EXPECT_EQ(Identities(store.LatestFirstSeen(3)), (std::vector<std::string>{"4", "3", "2"}));
+  EXPECT_EQ(Identities(store.LatestFirstSeen(10)), (std::vector<std::string>{"4", "3", "2", "1"}));
+  EXPECT_TRUE(store.LatestFirstSeen(0).empty());
+}
+
+TEST_F(ResultStoreTest, FeedIdsAreStableAndDistinct) {
+  std::string feed_id;
+  std::vector<std::string> entry_ids;
+  {
+    ResultStore store = OpenStore();
+    store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
+    feed_id = store.FeedId();
+    for (const auto& result : store.LatestFirstSeen(2)) entry_ids.push_back(result.feed_id);
+  }
+  EXPECT_TRUE(feed_id.starts_with("urn:uuid:")) << feed_id;
+  ASSERT_EQ(entry_ids.size(), 2u);
+  EXPECT_NE(entry_ids[0], entry_ids[1]);
+  EXPECT_NE(entry_ids[0], feed_id);
+  ResultStore reopened = OpenStore();
+  EXPECT_EQ(reopened.FeedId(), feed_id);
+  std::vector<std::string> again;
+  for (const auto& result : reopened.LatestFirstSeen(2)) again.push_back(result.feed_id);
+  EXPECT_EQ(again, entry_ids);
+  const fs::path other = dir_ / "other.sqlite";
+  EXPECT_NE(ResultStore::Open(other.string()).FeedId(), feed_id);
+}
+
+TEST_F(ResultStoreTest, NewStoreIsMarkedAsOurs) {
+  OpenStore();
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA application_id"), std::to_string(0x4A434853));
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA user_version"), std::to_string(kStoreVersion));
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(ResultStoreTest, EmptyFileBecomesAStore) {
+  WriteFileBytes(StorePath(), "");
+  ResultStore store = OpenStore();
+  EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")}),
+            std::vector<bool>{true});
+}
+
+TEST_F(ResultStoreTest, MissingFolderIsNotMade) {
+  const std::string path = (dir_ / "no" / "s.sqlite").string();
+  try {
+    ResultStore::Open(path);
+    FAIL() << "opened";
+  } catch (const ForeignStoreFailure&) {
+    FAIL() << "taken as foreign";
+  } catch (const StoreFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find(path), std::string::npos) << failure.what();
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+// Files that are not a store of ours, each refused and left as it was.
+struct ForeignCase {
+  const char* name;
+  // Makes the file at the path.
+  void (*make)(const fs::path&);
+  const char* says;
+};
+
+void MakeTextFile(const fs::path& path) { WriteFileBytes(path, "notes: buy rice\n"); }
+void MakeOtherProgramsDatabase(const fs::path& path) {
+  ExecuteDirectly(path, "CREATE TABLE notes (text); INSERT INTO notes VALUES ('rice');");
+}
+void MakeOtherProgramsWalDatabase(const fs::path& path) {
+  ExecuteDirectly(path,
+                  "PRAGMA journal_mode = WAL; PRAGMA application_id = 7;"
+                  "CREATE TABLE notes (text); INSERT INTO notes VALUES ('rice');");
+}
+void MakeEmptyDatabase(const fs::path& path) { ExecuteDirectly(path, "PRAGMA user_version = 1;"); }
+void MakeNewerStore(const fs::path& path) {
+  ResultStore::Open(path.string());
+  ExecuteDirectly(path, "PRAGMA user_version = 99;");
+}
+void MakeStoreWithoutVersion(const fs::path& path) {
+  ExecuteDirectly(path, "PRAGMA application_id = " + std::to_string(0x4A434853) + ";");
+}
+
+class ForeignFileTest : public ResultStoreTest, public testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignFileTest, IsRefusedNamedAndLeftByteForByte) {
+  const fs::path path = dir_ / "notes.db";
+  GetParam().make(path);
+  const std::string before = ReadFileBytes(path);
+  ASSERT_FALSE(before.empty());
+  try {
+    ResultStore::Open(path.string());
+    FAIL() << "opened";
+  } catch (const ForeignStoreFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+  }
+  EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignFileTest,
+    testing::Values(
+        ForeignCase{"TextFile", MakeTextFile, "is not a store of jichuan-search."},
+        ForeignCase{"OtherProgramsDatabase", MakeOtherProgramsDatabase,
+                    "is not a store of jichuan-search."},
+        ForeignCase{"OtherProgramsWalDatabase", MakeOtherProgramsWalDatabase,
+                    "is not a store of jichuan-search."},
+        ForeignCase{"DatabaseWithoutTables", MakeEmptyDatabase,
+                    "is not a store of jichuan-search."},
+        ForeignCase{"StoreWithoutVersion", MakeStoreWithoutVersion,
+                    "is not a store of jichuan-search."},
+        ForeignCase{
+            "NewerStore", MakeNewerStore,
+            "is a store of a newer jichuan-search (version 99); this one reads version 1."}),
+    [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
+
+// A store file nobody may write, in a folder the reader may write (as a
+// user's own folder is).
+class ReadOnlyStoreTest : public ResultStoreTest {
+ protected:
+  void SetUp() override {
+    ResultStoreTest::SetUp();
+    {
+      ResultStore store = OpenStore();
+      store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")});
+    }
+    fs::permissions(StorePath(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifndef _WIN32
+    if (geteuid() == 0) fs::permissions(dir_, fs::perms::all);
+#endif
+    before_ = ReadFileBytes(StorePath());
+  }
+
+  // Runs `body` as a user the file's modes bind: this process, or, for the
+  // superuser, whom no mode binds, a child that gives its rights up first.
+  template <typename Body>
+  void AsReader(Body body) {
+#ifdef _WIN32
+    body();
+#else
+    if (geteuid() != 0) return body();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+      body();
+      _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader's checks failed";
+#endif
+  }
+
+  // Every write throws StoreFailure naming the file; the file is untouched.
+  template <typename Write>
+  void ExpectWriteRefused(Write write) {
+    try {
+      write();
+      ADD_FAILURE() << "written";
+    } catch (const StoreFailure& failure) {
+      const std::string message = failure.what();
+      EXPECT_NE(message.find("cannot write the store " + StorePath()), std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(ReadFileBytes(StorePath()), before_);
+  }
+
+  std::string before_;
+};
+
+TEST_F(ReadOnlyStoreTest, OpensForListing) {
+  AsReader([&] {
+    ResultStore store = OpenStore();
+    EXPECT_EQ(Identities(ListAll(store)), std::vector<std::string>{"a"});
+    EXPECT_EQ(store.LatestFirstSeen(5).size(), 1u);
+  });
+  EXPECT_EQ(ReadFileBytes(StorePath()), before_);
+}
+
+TEST_F(ReadOnlyStoreTest, RefusesEachWrite) {
+  AsReader([&] {
+    ResultStore store = OpenStore();
+    ExpectWriteRefused([&] { store.BeginRun("e", ""); });
+    ExpectWriteRefused([&] { store.RecordPage(1, std::vector{Row("k", 1, "b")}); });
+    ExpectWriteRefused([&] { store.EndRun(1, StoredRunEnd::kDone); });
+  });
+}
+
+// Two runs on one store at once, each in its own connection, both finish with
+// every row.
+TEST_F(ResultStoreTest, TwoRunsAtOnceBothKeepAllTheirRows) {
+  constexpr int kPages = 40;
+  constexpr int kRows = 10;
+  auto gather = [&](const std::string& keyword) {
+    ResultStore store = ResultStore::Open(StorePath());
+    const int64_t run = store.BeginRun("e", keyword);
+    for (int page = 1; page <= kPages; ++page) {
+      std::vector<GatheredRow> rows;
+      for (int rank = 1; rank <= kRows; ++rank) {
+        rows.push_back(
+            Row(keyword.c_str(), rank, std::to_string(page) + "." + std::to_string(rank)));
+        rows.back().page = page;
+      }
+      store.RecordPage(run, rows);
+    }
+    store.EndRun(run, StoredRunEnd::kDone);
+  };
+  std::exception_ptr failures[2];
+  std::thread first([&] {
+    try {
+      gather("one");
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+  });
+  std::thread second([&] {
+    try {
+      gather("two");
+    } catch (...) {
+      failures[1] = std::current_exception();
+    }
+  });
+  first.join();
+  second.join();
+  for (const auto& failure : failures) {
+    if (failure) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  }
+  ResultStore store = OpenStore();
+  for (const char* keyword : {"one", "two"}) {
+    StoredResultFilter filter;
+    filter.keywords = {keyword};
+    EXPECT_EQ(ListAll(store, filter).size(), static_cast<size_t>(kPages * kRows)) << keyword;
+  }
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM runs WHERE outcome = 'done'"), "2");
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+}
+
+// Two runs that find no store both start from the one store either made.
+TEST_F(ResultStoreTest, TwoRunsMakingTheStoreAtOnceShareIt) {
+  std::string feed_ids[2];
+  std::exception_ptr failures[2];
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 2; ++i) {
+    runs.emplace_back([&, i] {
+      try {
+        ResultStore store = ResultStore::Open(StorePath());
+        feed_ids[i] = store.FeedId();
+        store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, std::to_string(i))});
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  for (const auto& failure : failures) {
+    if (!failure) continue;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_EQ(feed_ids[0], feed_ids[1]);
+  EXPECT_EQ(Identities(ListAll(OpenStore())), (std::vector<std::string>{"0", "1"}));
+}
+
+// A listing whose reader gives up halfway leaves the store as usable as before.
+TEST_F(ResultStoreTest, ListingStoppedByItsReaderLeavesTheStoreUsable) {
+  ResultStore store = OpenStore();
+  store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
+  struct Stop {};
+  EXPECT_THROW(store.ListResults({}, [](const StoredResult&) { throw Stop(); }), Stop);
+  EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 3, "c")}),
+            std::vector<bool>{true});
+  EXPECT_EQ(Identities(ListAll(store)), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+#ifndef _WIN32
+// The runs killed below are child processes made by fork.
+
+// A store whose making was killed before it committed: its file already
+// holds pages written ahead of the commit, and its journal says the file
+// was empty. Such a file is a new store, not a foreign one.
+TEST_F(ResultStoreTest, MakingKilledBeforeItsCommitIsMadeAgain) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(StorePath().c_str(), &db);
+    // A cache of a few pages spills the transaction's pages into the file
+    // long before it commits.
+    sqlite3_exec(db,
+                 "PRAGMA cache_size = 2; BEGIN; CREATE TABLE t (v);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                 "INSERT INTO t SELECT randomblob(1000) FROM n;",
+                 nullptr, nullptr, nullptr);
+    const char byte = 1;
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_GT(fs::file_size(StorePath()), 0u);
+  ASSERT_TRUE(fs::exists(StorePath() + "-journal"));
+
+  ResultStore store = OpenStore();
+  EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")}),
+            std::vector<bool>{true});
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+}
+
+// A run killed at any moment: the store opens whole and holds every page
+// whose recording returned. A child process records pages and tells each
+// one done; it is killed after more and more of them.
+TEST_F(ResultStoreTest, KillAtAnyMomentKeepsEveryFinishedPage) {
+  constexpr int kRows = 10;
+  int finished_pages = 0;
+  for (const int pages_before_kill : {0, 1, 2, 5, 11, 23}) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(done[0]);
+      ResultStore store = ResultStore::Open(StorePath());
+      const int64_t run = store.BeginRun("e", "");
+      for (int32_t page = finished_pages + 1;; ++page) {
+        std::vector<GatheredRow> rows;
+        for (int rank = 1; rank <= kRows; ++rank) {
+          rows.push_back(Row("k", rank, std::to_string(page) + "." + std::to_string(rank),
+                             "a title long enough to fill pages of the log"));
+          rows.back().page = page;
+        }
+        store.RecordPage(run, rows);
+        if (write(done[1], &page, sizeof page) != sizeof page) _exit(1);
+      }
+    }
+    close(done[1]);
+    int32_t page = 0;
+    for (int i = 0; i < pages_before_kill; ++i) {
+      ASSERT_EQ(read(done[0], &page, sizeof page), static_cast<ssize_t>(sizeof page));
+      finished_pages = page;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    // Pages told done after the last one read are finished too.
+    while (read(done[0], &page, sizeof page) == static_cast<ssize_t>(sizeof page)) {
+      finished_pages = page;
+    }
+    close(done[0]);
+
+    ResultStore store = OpenStore();
+    EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+    std::set<std::string> kept;
+    store.ListResults({}, [&](const StoredResult& result) { kept.insert(result.identity); });
+    for (int p = 1; p <= finished_pages; ++p) {
+      for (int rank = 1; rank <= kRows; ++rank) {
+        const std::string identity = std::to_string(p) + "." + std::to_string(rank);
+        ASSERT_TRUE(kept.contains(identity)) << identity << " after " << pages_before_kill;
+      }
+    }
+    // A page under way when the kill came is there whole or not at all.
+    EXPECT_EQ(kept.size() % kRows, 0u) << kept.size();
+    finished_pages = static_cast<int>(kept.size()) / kRows;
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace jichuan
