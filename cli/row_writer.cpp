@@ -106,20 +106,34 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-// One output field: a text, or a whole number that JSON writes bare.
+// One output field: a GBK text as the row holds it, a UTF-8 text, or a whole
+// number or truth value that JSON writes bare.
 struct Field {
+  enum class Kind { kGbkText, kUtf8Text, kNumber, kTruth };
   std::string_view name;
-  const ByteText* text = nullptr;
-  int64_t number = 0;
+  Kind kind = Kind::kGbkText;
+  const ByteText* gbk = nullptr;
+  std::string_view utf8 = {};
+  int64_t number = 0;  // the number, or 1 for true and 0 for false
 };
 
 // The fields of one row, in column order.
 struct Record {
-  std::array<Field, 6> fields;
+  std::array<Field, 10> fields;
   size_t count = 0;
 
-  void Add(std::string_view name, const ByteText& text) { fields[count++] = {name, &text, 0}; }
-  void Add(std::string_view name, int64_t number) { fields[count++] = {name, nullptr, number}; }
+  void Add(std::string_view name, const ByteText& text) {
+    fields[count++] = {name, Field::Kind::kGbkText, &text};
+  }
+  void AddUtf8(std::string_view name, std::string_view text) {
+    fields[count++] = {name, Field::Kind::kUtf8Text, nullptr, text};
+  }
+  void AddNumber(std::string_view name, int64_t number) {
+    fields[count++] = {name, Field::Kind::kNumber, nullptr, {}, number};
+  }
+  void AddTruth(std::string_view name, bool truth) {
+    fields[count++] = {name, Field::Kind::kTruth, nullptr, {}, truth ? 1 : 0};
+  }
   std::span<const Field> Fields() const { return std::span(fields).first(count); }
 };
 
@@ -129,15 +143,37 @@ Record RecordOf(const DetailedRow& row, const RowColumns& columns) {
   record.Add("url", row.url);
   if (columns.keyword) record.Add("keyword", row.keyword);
   if (columns.page_and_rank) {
-    record.Add("page", row.page);
-    record.Add("rank", row.rank);
+    record.AddNumber("page", row.page);
+    record.AddNumber("rank", row.rank);
   }
   if (columns.target) record.Add("target", row.target);
+  if (columns.ad) record.AddTruth("ad", row.advertisement);
+  if (columns.seen) {
+    record.AddUtf8("first_seen", row.first_seen);
+    record.AddUtf8("last_seen", row.last_seen);
+    record.AddNumber("times_seen", row.times_seen);
+  }
   return record;
 }
 
+// The field as TSV, CSV and JSON write it, before their escaping or quoting;
+// JSON always asks for UTF-8.
 std::string FieldText(const Field& field, OutputEncoding encoding) {
-  return field.text != nullptr ? FieldBytes(*field.text, encoding) : std::to_string(field.number);
+  switch (field.kind) {
+    case Field::Kind::kGbkText:
+      return FieldBytes(*field.gbk, encoding);
+    case Field::Kind::kUtf8Text:
+      return encoding == OutputEncoding::kGbk ? Utf8ToGbk(field.utf8) : std::string(field.utf8);
+    case Field::Kind::kTruth:
+      return field.number != 0 ? "true" : "false";
+    case Field::Kind::kNumber:
+    default:
+      return std::to_string(field.number);
+  }
+}
+
+bool IsJsonText(const Field& field) {
+  return field.kind == Field::Kind::kGbkText || field.kind == Field::Kind::kUtf8Text;
 }
 
 void AppendTsvLine(std::string& out, const Record& record, OutputEncoding encoding) {
@@ -172,10 +208,11 @@ void AppendJsonObject(std::string& out, const Record& record) {
     out += &field == record.fields.data() ? "{" : ", ";
     AppendJsonString(out, field.name);
     out += ": ";
-    if (field.text != nullptr) {
-      AppendJsonString(out, FieldBytes(*field.text, OutputEncoding::kUtf8));
+    const std::string text = FieldText(field, OutputEncoding::kUtf8);
+    if (IsJsonText(field)) {
+      AppendJsonString(out, text);
     } else {
-      out += std::to_string(field.number);
+      out += text;
     }
   }
   out += '}';
