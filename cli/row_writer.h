@@ -53,6 +53,15 @@ enum class CsvFields {
   kRaw,
 };
 
+// How a row's title and url are written.
+enum class RowTexts {
+  // The page's bytes, markup and all.
+  kAsOnThePage,
+  // As text: character references decoded, a title's blanks and line breaks
+  // joined (CleanTitle, CleanUrl), in the output's encoding.
+  kCleaned,
+};
+
 // What an earlier run left of an output that a writer continues.
 enum class PriorOutput {
   kNothing,  // nothing: the writer starts a whole output
@@ -95,6 +104,11 @@ enum class PriorOutput {
 // start a valid GBK character becoming U+FFFD; in GBK the bytes are written as
 // held.
 //
+// With RowTexts::kCleaned the title and url are cleaned before any of the
+// above: in UTF-8 after the conversion, so that a reference to a character GBK
+// lacks gives that character, and in GBK from the bytes as held, where such a
+// reference stays as written.
+//
 // A writer given a `prior` other than kNothing continues an output whose
 // closing was taken off (ContinueOutput): its Opening() is empty, and its
 // first JSON row follows a comma when rows came before.
@@ -102,7 +116,8 @@ class RowStreamWriter {
  public:
   RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding,
                   PriorOutput prior = PriorOutput::kNothing,
-                  CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
+                  CsvFields csv_fields = CsvFields::kSpreadsheetSafe,
+                  RowTexts texts = RowTexts::kAsOnThePage);
 
   // CSV's header line, JSON's "["; empty for TSV and JSON Lines, and for a
   // writer that continues an output.
@@ -121,6 +136,7 @@ class RowStreamWriter {
   OutputFormat format_;
   OutputEncoding encoding_;
   CsvFields csv_fields_;
+  RowTexts texts_;
   bool opened_before_;
   bool wrote_a_row_;
 };
@@ -154,6 +170,7 @@ std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
 // The same for detailed rows, with the `columns` asked for.
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
                        OutputFormat format, OutputEncoding encoding,
-                       CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
+                       CsvFields csv_fields = CsvFields::kSpreadsheetSafe,
+                       RowTexts texts = RowTexts::kAsOnThePage);
 
 }  // namespace jichuan

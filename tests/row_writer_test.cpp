@@ -321,6 +321,52 @@ TEST(DetailedRowWriterTest, CsvHeaderStandsWithoutRows) {
             "title,url,ad,first_seen,last_seen,times_seen\r\n");
 }
 
+struct CleanedCase {
+  std::string name;
+  OutputFormat format;
+  OutputEncoding encoding;
+  std::string expected;
+};
+
+void PrintTo(const CleanedCase& c, std::ostream* os) { *os << c.name; }
+
+// Cleaning comes before each format's own escaping, quoting and guard, and
+// reaches only the title and the url: a keyword is the user's own text.
+std::vector<DetailedRow> MarkupRows() {
+  std::vector<DetailedRow> rows(1);
+  rows[0].title = ByteText("\n  &#61;&quot;a&quot;,&#x1F600;\t\r\n ");
+  rows[0].url = ByteText("http://h/?a=1&amp;b=&#9;&#92;");
+  rows[0].keyword = ByteText("&amp;");
+  rows[0].advertisement = true;
+  return rows;
+}
+
+class CleanedRowWriterTest : public testing::TestWithParam<CleanedCase> {};
+
+TEST_P(CleanedRowWriterTest, CleansTitleAndUrlBeforeEscaping) {
+  const CleanedCase& c = GetParam();
+  EXPECT_EQ(FormatRows(MarkupRows(), RowColumns{.keyword = true, .ad = true}, c.format, c.encoding,
+                       CsvFields::kSpreadsheetSafe, RowTexts::kCleaned),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CleanedRowWriterTest,
+    testing::Values(CleanedCase{"TsvUtf8", kTsv, kUtf8,
+                                "=\"a\",\U0001F600\thttp://h/?a=1&b=\\t\\\\\t&amp;\ttrue\n"},
+                    // GBK has no emoji: its reference stays.
+                    CleanedCase{"TsvGbk", kTsv, kGbk,
+                                "=\"a\",&#x1F600;\thttp://h/?a=1&b=\\t\\\\\t&amp;\ttrue\n"},
+                    // A formula spelled as a reference is guarded once it is one.
+                    CleanedCase{"CsvGuardsTheDecodedFormula", kCsv, kUtf8,
+                                "title,url,keyword,ad\r\n\"'=\"\"a\"\",\U0001F600\","
+                                "http://h/?a=1&b=\t\\,&amp;,true\r\n"},
+                    CleanedCase{
+                        "JsonUtf8EvenWhenGbkAsked", kJsonLines, kGbk,
+                        "{\"title\": \"=\\\"a\\\",\U0001F600\", \"url\": "
+                        "\"http://h/?a=1&b=\\t\\\\\", \"keyword\": \"&amp;\", \"ad\": true}\n"}),
+    [](const testing::TestParamInfo<CleanedCase>& info) { return info.param.name; });
+
 // Rows as a run meets them, page by page.
 struct StreamCase {
   std::string name;
