@@ -33,8 +33,9 @@ constexpr std::string_view kHelpTail =
     "= + - @, tab or CR gets a leading ' so that a spreadsheet shows it as text rather than\n"
     "running it as a formula (--csv-raw leaves it as it is). JSON (one array) and JSON Lines\n"
     "(one object a line) are always UTF-8.\n"
-    "After title and url come keyword (with --keywords), page and rank (with --pages) and target\n"
-    "(with --resolve), as columns in TSV and CSV and as members of each JSON object.\n"
+    "After title and url come keyword (with --keywords), page and rank (with --pages), target\n"
+    "(with --resolve) and ad (with --clean; true or false), as columns in TSV and CSV and as\n"
+    "members of each JSON object.\n"
     "Each page's rows are written as soon as the page is scanned (and its links looked up).\n"
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
     "A KEYWORD GBK cannot hold, or a --cacert, --save-page, --failed or --output file that\n"
@@ -193,6 +194,15 @@ void KeepCsvFieldsRaw(const CliOptionDeclaration&, std::string_view, CliOptions&
   options.csv_fields = CsvFields::kRaw;
 }
 
+void KeepRowsCleaned(const CliOptionDeclaration&, std::string_view, CliOptions& options) {
+  options.row_texts = RowTexts::kCleaned;
+  options.rows_left_out.script_string_headings = true;
+}
+
+void KeepAdsLeftOut(const CliOptionDeclaration&, std::string_view, CliOptions& options) {
+  options.rows_left_out.advertisements = true;
+}
+
 using Scope = OptionScope;
 
 constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
@@ -222,6 +232,16 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .help = "write CSV fields as they are, without the apostrophe put before a\n"
              "field that starts with = + - @, tab or CR (needs --format csv)",
      .apply = KeepCsvFieldsRaw},
+    {.name = "--clean",
+     .help = "write titles and URLs as text: character references such as &amp; and\n"
+             "&#39; decoded (a character GBK lacks stays a reference with --encoding\n"
+             "gbk), and a title's blanks and line breaks made single spaces; add the\n"
+             "ad column; leave out rows whose URL ends in a backslash (script text)",
+     .apply = KeepRowsCleaned},
+    {.name = "--no-ads",
+     .help = "leave out the engine's advertisements (links to /baidu.php?url= on the\n"
+             "engine's host), with or without --clean; the other rows keep their rank",
+     .apply = KeepAdsLeftOut},
     {.name = "--engine",
      .value_name = "PREFIX",
      .scope = Scope::kSearchOnly,

@@ -11,6 +11,7 @@
 
 #include "cli/command_line_failure.h"
 #include "cli/keyword_list.h"
+#include "cli/row_cleaning.h"
 #include "cli/row_writer.h"
 
 namespace jichuan {
@@ -27,6 +28,10 @@ struct CliOptions {
   OutputEncoding encoding = OutputEncoding::kUtf8;
   // --csv-raw: CSV fields as they are, without the spreadsheet's guard.
   CsvFields csv_fields = CsvFields::kSpreadsheetSafe;
+  // --clean: titles and URLs as text and an ad column.
+  RowTexts row_texts = RowTexts::kAsOnThePage;
+  // --clean leaves out the script-string headings, --no-ads the advertisements.
+  RowsLeftOut rows_left_out;
   // Replaces SearchAddressPrefix; UTF-8 as given.
   std::optional<std::string> engine_prefix;
   // Connect and idle-read bound of the fetch.

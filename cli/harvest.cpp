@@ -1,5 +1,6 @@
 #include "cli/harvest.h"
 
+#include "cli/link_target.h"
 #include "fetch/web_client.h"
 #include "search/code_page.h"
 
@@ -76,7 +77,8 @@ class KeywordSearch {
     const ByteText keyword = view.ReadKeyword();
     int32_t rank = 0;
     for (auto& [title, url] : view.Rows()) {
-      rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}});
+      const bool advertisement = IsEngineAdLink(url, plan_.engine_prefix);
+      rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}, advertisement});
     }
     outcome_.rows += rows.size();
     const ScannedPage scanned{index, plan_.keywords_utf8.size(), plan_.keywords_utf8[index], page,

@@ -63,7 +63,8 @@ class HarvestReport {
   virtual void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
                             const std::optional<VerificationMark>& mark) = 0;
   // The rows of a page (never empty; keyword order, page order, then the
-  // page's own order; targets empty), handed on as soon as it is scanned.
+  // page's own order; targets empty; each an advertisement when its URL is
+  // the engine's advertisement redirect), handed on as soon as it is scanned.
   // Answers a verification mark when what it did with them (looking up their
   // targets) met the engine's verification answer; the run then ends blocked.
   virtual std::optional<VerificationMark> PageScanned(const ScannedPage& page,

@@ -13,6 +13,7 @@
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
 #include "cli/resume_command.h"
+#include "cli/row_cleaning.h"
 #include "cli/row_output.h"
 #include "cli/row_writer.h"
 #include "cli/run_checks.h"
@@ -72,6 +73,7 @@ class LiveRunReport : public HarvestReport {
     std::ostream& err;
     RowStreamWriter& writer;
     FailedKeywordFile* failed;  // null without --failed
+    RowsLeftOut left_out;
   };
 
   // `look_up` (none without --resolve) asks a link through the gate;
@@ -100,8 +102,9 @@ class LiveRunReport : public HarvestReport {
 
   std::optional<VerificationMark> PageScanned(const ScannedPage& page,
                                               std::vector<DetailedRow>& rows) override {
+    LeaveOutRows(rows, outputs_.left_out);
     std::optional<VerificationMark> mark;
-    if (look_up_) mark = LookUpTargets(page, rows);
+    if (look_up_ && !rows.empty()) mark = LookUpTargets(page, rows);
     outputs_.rows.Write(outputs_.writer.Rows(rows));
     if (mark) {
       progress_.Clear();
@@ -246,14 +249,15 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
   }
 
   const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
-                           options.resolve};
+                           options.resolve, options.row_texts == RowTexts::kCleaned};
   RowOutput rows(options, out);
   RowStreamWriter writer(columns, options.format, options.encoding, rows.Prior(),
-                         options.csv_fields);
+                         options.csv_fields, options.row_texts);
   rows.Write(writer.Opening());
   LiveRunReport report(
-      {rows, err, writer, failed ? &*failed : nullptr}, options.keywords_path.has_value(),
-      err_is_terminal, look_up, [&gate] { gate.Stop(); }, plan.engine_prefix);
+      {rows, err, writer, failed ? &*failed : nullptr, options.rows_left_out},
+      options.keywords_path.has_value(), err_is_terminal, look_up, [&gate] { gate.Stop(); },
+      plan.engine_prefix);
   const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
   report.EndProgress();
   rows.Write(writer.Closing());

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/row_cleaning.h"
 #include "search/code_page.h"
 
 namespace jichuan {
@@ -106,38 +107,91 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-// One output field: a text, or a whole number that JSON writes bare.
+// One output field: a GBK text as the row holds it, a UTF-8 text, or a whole
+// number or truth value that JSON writes bare.
 struct Field {
+  enum class Kind { kGbkText, kUtf8Text, kNumber, kTruth };
+  // What --clean does to a GBK text.
+  enum class Cleaning { kNone, kTitle, kUrl };
   std::string_view name;
-  const ByteText* text = nullptr;
-  int64_t number = 0;
+  Kind kind = Kind::kGbkText;
+  const ByteText* gbk = nullptr;
+  Cleaning cleaning = Cleaning::kNone;
+  std::string_view utf8 = {};
+  int64_t number = 0;  // the number, or 1 for true and 0 for false
 };
 
 // The fields of one row, in column order.
 struct Record {
-  std::array<Field, 6> fields;
+  std::array<Field, 10> fields;
   size_t count = 0;
 
-  void Add(std::string_view name, const ByteText& text) { fields[count++] = {name, &text, 0}; }
-  void Add(std::string_view name, int64_t number) { fields[count++] = {name, nullptr, number}; }
+  void Add(std::string_view name, const ByteText& text,
+           Field::Cleaning cleaning = Field::Cleaning::kNone) {
+    fields[count++] = {name, Field::Kind::kGbkText, &text, cleaning};
+  }
+  void AddUtf8(std::string_view name, std::string_view text) {
+    fields[count++] = {name, Field::Kind::kUtf8Text, nullptr, Field::Cleaning::kNone, text};
+  }
+  void AddNumber(std::string_view name, int64_t number) {
+    fields[count++] = {name, Field::Kind::kNumber, nullptr, Field::Cleaning::kNone, {}, number};
+  }
+  void AddTruth(std::string_view name, bool truth) {
+    fields[count++] = {name, Field::Kind::kTruth, nullptr, Field::Cleaning::kNone, {}, truth};
+  }
   std::span<const Field> Fields() const { return std::span(fields).first(count); }
 };
 
-Record RecordOf(const DetailedRow& row, const RowColumns& columns) {
+Record RecordOf(const DetailedRow& row, const RowColumns& columns, RowTexts texts) {
+  const bool clean = texts == RowTexts::kCleaned;
   Record record;
-  record.Add("title", row.title);
-  record.Add("url", row.url);
+  record.Add("title", row.title, clean ? Field::Cleaning::kTitle : Field::Cleaning::kNone);
+  record.Add("url", row.url, clean ? Field::Cleaning::kUrl : Field::Cleaning::kNone);
   if (columns.keyword) record.Add("keyword", row.keyword);
   if (columns.page_and_rank) {
-    record.Add("page", row.page);
-    record.Add("rank", row.rank);
+    record.AddNumber("page", row.page);
+    record.AddNumber("rank", row.rank);
   }
   if (columns.target) record.Add("target", row.target);
+  if (columns.ad) record.AddTruth("ad", row.advertisement);
+  if (columns.seen) {
+    record.AddUtf8("first_seen", row.first_seen);
+    record.AddUtf8("last_seen", row.last_seen);
+    record.AddNumber("times_seen", row.times_seen);
+  }
   return record;
 }
 
+std::string CleanedText(const Field& field, std::string text, OutputEncoding encoding) {
+  switch (field.cleaning) {
+    case Field::Cleaning::kTitle:
+      return CleanTitle(text, encoding);
+    case Field::Cleaning::kUrl:
+      return CleanUrl(text, encoding);
+    case Field::Cleaning::kNone:
+    default:
+      return text;
+  }
+}
+
+// The field as TSV, CSV and JSON write it, before their escaping or quoting;
+// JSON always asks for UTF-8.
 std::string FieldText(const Field& field, OutputEncoding encoding) {
-  return field.text != nullptr ? FieldBytes(*field.text, encoding) : std::to_string(field.number);
+  switch (field.kind) {
+    case Field::Kind::kGbkText:
+      return CleanedText(field, FieldBytes(*field.gbk, encoding), encoding);
+    case Field::Kind::kUtf8Text:
+      return encoding == OutputEncoding::kGbk ? Utf8ToGbk(field.utf8) : std::string(field.utf8);
+    case Field::Kind::kTruth:
+      return field.number != 0 ? "true" : "false";
+    case Field::Kind::kNumber:
+    default:
+      return std::to_string(field.number);
+  }
+}
+
+bool IsJsonText(const Field& field) {
+  return field.kind == Field::Kind::kGbkText || field.kind == Field::Kind::kUtf8Text;
 }
 
 void AppendTsvLine(std::string& out, const Record& record, OutputEncoding encoding) {
@@ -172,10 +226,11 @@ void AppendJsonObject(std::string& out, const Record& record) {
     out += &field == record.fields.data() ? "{" : ", ";
     AppendJsonString(out, field.name);
     out += ": ";
-    if (field.text != nullptr) {
-      AppendJsonString(out, FieldBytes(*field.text, OutputEncoding::kUtf8));
+    const std::string text = FieldText(field, OutputEncoding::kUtf8);
+    if (IsJsonText(field)) {
+      AppendJsonString(out, text);
     } else {
-      out += std::to_string(field.number);
+      out += text;
     }
   }
   out += '}';
@@ -184,18 +239,21 @@ void AppendJsonObject(std::string& out, const Record& record) {
 }  // namespace
 
 RowStreamWriter::RowStreamWriter(const RowColumns& columns, OutputFormat format,
-                                 OutputEncoding encoding, PriorOutput prior, CsvFields csv_fields)
+                                 OutputEncoding encoding, PriorOutput prior, CsvFields csv_fields,
+                                 RowTexts texts)
     : columns_(columns),
       format_(format),
       encoding_(encoding),
       csv_fields_(csv_fields),
+      texts_(texts),
       opened_before_(prior != PriorOutput::kNothing),
       wrote_a_row_(prior == PriorOutput::kRows) {}
 
 std::string RowStreamWriter::Opening() const {
   std::string out;
   if (opened_before_) return out;
-  if (format_ == OutputFormat::kCsv) AppendCsvHeader(out, RecordOf(DetailedRow{}, columns_));
+  if (format_ == OutputFormat::kCsv)
+    AppendCsvHeader(out, RecordOf(DetailedRow{}, columns_, texts_));
   if (format_ == OutputFormat::kJson) out += '[';
   return out;
 }
@@ -203,7 +261,7 @@ std::string RowStreamWriter::Opening() const {
 std::string RowStreamWriter::Rows(std::span<const DetailedRow> rows) {
   std::string out;
   for (const DetailedRow& row : rows) {
-    const Record record = RecordOf(row, columns_);
+    const Record record = RecordOf(row, columns_, texts_);
     switch (format_) {
       case OutputFormat::kCsv:
         AppendCsvLine(out, record, encoding_, csv_fields_);
@@ -262,8 +320,9 @@ std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
 }
 
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
-                       OutputFormat format, OutputEncoding encoding, CsvFields csv_fields) {
-  RowStreamWriter writer(columns, format, encoding, PriorOutput::kNothing, csv_fields);
+                       OutputFormat format, OutputEncoding encoding, CsvFields csv_fields,
+                       RowTexts texts) {
+  RowStreamWriter writer(columns, format, encoding, PriorOutput::kNothing, csv_fields, texts);
   std::string out = writer.Opening();
   out += writer.Rows(rows);
   out += writer.Closing();

@@ -21,18 +21,27 @@ enum class OutputEncoding { kUtf8, kGbk };
 struct DetailedRow {
   ByteText title;
   ByteText url;
-  ByteText keyword;  // as searched, GBK
-  int32_t page = 1;  // 1-based
-  int32_t rank = 1;  // 1-based on its page
-  ByteText target;   // where the URL leads; empty where it could not be had
+  ByteText keyword;            // as searched, GBK
+  int32_t page = 1;            // 1-based
+  int32_t rank = 1;            // 1-based on its page
+  ByteText target;             // where the URL leads; empty where it could not be had
+  bool advertisement = false;  // the engine's advertisement redirect
+  // When the store first and last saw the row's result (UTC,
+  // "2026-12-16T08:30:05Z", UTF-8) and how often; for its listing.
+  std::string first_seen = {};
+  std::string last_seen = {};
+  int64_t times_seen = 0;
 };
 
 // The columns written after title and url, in this order, each when asked:
-// keyword; page and rank; target.
+// keyword; page and rank; target; ad; the seen group (first_seen, last_seen,
+// times_seen).
 struct RowColumns {
   bool keyword = false;
   bool page_and_rank = false;
   bool target = false;
+  bool ad = false;
+  bool seen = false;
 };
 
 // How CSV fields that a spreadsheet would read as a formula are written.
@@ -42,6 +51,15 @@ enum class CsvFields {
   kSpreadsheetSafe,
   // Every field as it is.
   kRaw,
+};
+
+// How a row's title and url are written.
+enum class RowTexts {
+  // The page's bytes, markup and all.
+  kAsOnThePage,
+  // As text: character references decoded, a title's blanks and line breaks
+  // joined (CleanTitle, CleanUrl), in the output's encoding.
+  kCleaned,
 };
 
 // What an earlier run left of an output that a writer continues.
@@ -62,7 +80,8 @@ enum class PriorOutput {
 //   the zero byte in a field become \\ \t \n \r \0. In GBK a backslash that is
 //   the trail byte of a double-byte character belongs to it and stays as is.
 // - CSV: the header "title,url" (with every column: "title,url,keyword,page,
-//   rank,target"), then one record per row, every line ending in CR LF. With
+//   rank,target,ad,first_seen,last_seen,times_seen"), then one record per
+//   row, every line ending in CR LF. With
 //   CsvFields::kSpreadsheetSafe a field starting with '=', '+', '-', '@', tab
 //   or CR first gets a leading "'" ("=1+1" -> "'=1+1"; "a=b" stays); then a
 //   field holding a comma, a double quote, CR or LF is quoted, with its
@@ -75,12 +94,20 @@ enum class PriorOutput {
 //   and "[]" alone for no rows; each text ends in LF.
 // - JSON Lines: the same objects without the array, each on a line of its own
 //   ending in LF and without the indent; nothing for no rows.
-// In both JSON forms the columns are members in column order, page and rank
-// as bare numbers; '"', '\' and every control character below 0x20 are
-// escaped; and the text is always UTF-8 whatever the encoding.
+// In both JSON forms the columns are members in column order, page, rank and
+// times_seen as bare numbers, ad as a bare true or false; '"', '\' and every
+// control character below 0x20 are escaped; and the text is always UTF-8
+// whatever the encoding. TSV and CSV write ad as the word "true" or "false".
+// first_seen and last_seen are UTF-8 already: in GBK they are converted to it
+// (the times are ASCII, the same bytes in both).
 // In UTF-8 each field is converted from GBK first, each byte that does not
 // start a valid GBK character becoming U+FFFD; in GBK the bytes are written as
 // held.
+//
+// With RowTexts::kCleaned the title and url are cleaned before any of the
+// above: in UTF-8 after the conversion, so that a reference to a character GBK
+// lacks gives that character, and in GBK from the bytes as held, where such a
+// reference stays as written.
 //
 // A writer given a `prior` other than kNothing continues an output whose
 // closing was taken off (ContinueOutput): its Opening() is empty, and its
@@ -89,7 +116,8 @@ class RowStreamWriter {
  public:
   RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding,
                   PriorOutput prior = PriorOutput::kNothing,
-                  CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
+                  CsvFields csv_fields = CsvFields::kSpreadsheetSafe,
+                  RowTexts texts = RowTexts::kAsOnThePage);
 
   // CSV's header line, JSON's "["; empty for TSV and JSON Lines, and for a
   // writer that continues an output.
@@ -108,6 +136,7 @@ class RowStreamWriter {
   OutputFormat format_;
   OutputEncoding encoding_;
   CsvFields csv_fields_;
+  RowTexts texts_;
   bool opened_before_;
   bool wrote_a_row_;
 };
@@ -141,6 +170,7 @@ std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,
 // The same for detailed rows, with the `columns` asked for.
 std::string FormatRows(std::span<const DetailedRow> rows, const RowColumns& columns,
                        OutputFormat format, OutputEncoding encoding,
-                       CsvFields csv_fields = CsvFields::kSpreadsheetSafe);
+                       CsvFields csv_fields = CsvFields::kSpreadsheetSafe,
+                       RowTexts texts = RowTexts::kAsOnThePage);
 
 }  // namespace jichuan

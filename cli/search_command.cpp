@@ -4,22 +4,28 @@
 #include <new>
 
 #include "cli/command_line_failure.h"
+#include "cli/link_target.h"
 #include "cli/live_search.h"
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
+#include "cli/row_cleaning.h"
 #include "cli/row_output.h"
 #include "cli/run_checks.h"
 #include "search/search_run.h"
 
 namespace jichuan {
 
-std::vector<ResultRow> ReadSavedPageRows(const std::string& page_path,
-                                         std::istream& standard_input) {
+std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
+                                           std::istream& standard_input) {
   struct CollectedRows : ResultRows {
     void AppendRow(const ByteText& title, const ByteText& url) override {
-      rows.push_back({title, url});
+      DetailedRow& row = rows.emplace_back();
+      row.title = title;
+      row.url = url;
+      row.rank = static_cast<int32_t>(rows.size());
+      row.advertisement = IsEngineAdLink(url, SearchAddressPrefix());
     }
-    std::vector<ResultRow> rows;
+    std::vector<DetailedRow> rows;
   } collected;
   ConvertAndScanBody(ReadPageBody(page_path, standard_input), collected);
   return std::move(collected.rows);
@@ -50,9 +56,12 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     return RunLiveSearch(options, args, in, out, err, err_is_terminal);
   }
   CheckRunFiles(options);
-  std::vector<ResultRow> rows = ReadSavedPageRows(*options.page_path, in);
+  std::vector<DetailedRow> rows = ReadSavedPageRows(*options.page_path, in);
+  LeaveOutRows(rows, options.rows_left_out);
+  const RowColumns columns{.ad = options.row_texts == RowTexts::kCleaned};
   RowOutput(options, out)
-      .Write(FormatRows(rows, options.format, options.encoding, options.csv_fields));
+      .Write(FormatRows(rows, columns, options.format, options.encoding, options.csv_fields,
+                        options.row_texts));
   return 0;
 }
 

@@ -15,9 +15,11 @@
 namespace jichuan {
 
 // The rows of the saved page at `page_path` ("-": standard input), in page
-// order, scanned as the window's run scans a fetched body.
-std::vector<ResultRow> ReadSavedPageRows(const std::string& page_path,
-                                         std::istream& standard_input);
+// order, scanned as the window's run scans a fetched body, ranked from 1. The
+// page names neither its keyword nor the engine that served it: a row is an
+// advertisement when its URL is the default engine's advertisement redirect.
+std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
+                                           std::istream& standard_input);
 
 // Called with the options of a search that fetches, before anything is read
 // or fetched.

@@ -57,6 +57,8 @@ struct FormatCase {
   std::string expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class CliSamplePageTest : public CliEndToEndTest,
                           public ::testing::WithParamInterface<FormatCase> {};
 
@@ -114,6 +116,73 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"url\": \"http://news.example.net/2026/12/xichang.html\"}\n"
                    "{\"title\": \"情报, intelligence - 百科\", "
                    "\"url\": \"http://www.example.org/wiki/%E6%83%85%E6%8A%A5\"}\n"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+// A page whose rows need --clean: an advertisement, a title padded over
+// lines and full of references, and a heading copied inside a script string.
+const std::string kMarkupPage =
+    "<h3 class=\"t\"><a href=\"http://www.baidu.com/baidu.php?url=0a&amp;us=1\">"
+    "独享&quot;IP&quot;</a></h3>\r\r\n"
+    "<h3 class=\"t\">\r\r\n  <a href=\"https://news.example.com/s?id=1&amp;for=pc\">\r\r\n"
+    "    西昌 &lt;新闻&gt;&#x1F600;\r\r\n  </a>\r\r\n</h3>\r\r\n"
+    "<script>var s = \"<h3 class=\\\"t\\\"><a href=\\\"http://e.example/landing\\\">"
+    "copy</a></h3>\";</script>\r\r\n";
+
+class CliCleanPageTest : public CliEndToEndTest,
+                         public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CliCleanPageTest, WritesTheChosenRowsAsAsked) {
+  std::vector<std::string> args = {"--page", "-"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  ProcessResult result = Run(args, kMarkupPage);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CliCleanPageTest,
+    ::testing::Values(
+        FormatCase{"AsOnThePage",
+                   {},
+                   "独享&quot;IP&quot;\thttp://www.baidu.com/baidu.php?url=0a&amp;us=1\n"
+                   "\\r\\r\\n  \\r\\r\\n    西昌 &lt;新闻&gt;&#x1F600;\\r\\r\\n  \\r\\r\\n"
+                   "\thttps://news.example.com/s?id=1&amp;for=pc\n"
+                   "copy\thttp://e.example/landing\\\\\n"},
+        FormatCase{"CleanTsv",
+                   {"--clean"},
+                   "独享\"IP\"\thttp://www.baidu.com/baidu.php?url=0a&us=1\ttrue\n"
+                   "西昌 <新闻>😀\thttps://news.example.com/s?id=1&for=pc\tfalse\n"},
+        // GBK has no emoji: its reference stays.
+        FormatCase{
+            "CleanTsvInGbk",
+            {"--clean", "--encoding", "gbk"},
+            Utf8ToGbk("独享\"IP\"\thttp://www.baidu.com/baidu.php?url=0a&us=1\ttrue\n"
+                      "西昌 <新闻>&#x1F600;\thttps://news.example.com/s?id=1&for=pc\tfalse\n")},
+        FormatCase{"CleanCsv",
+                   {"--clean", "-f", "csv"},
+                   "title,url,ad\r\n"
+                   "\"独享\"\"IP\"\"\",http://www.baidu.com/baidu.php?url=0a&us=1,true\r\n"
+                   "西昌 <新闻>😀,https://news.example.com/s?id=1&for=pc,false\r\n"},
+        FormatCase{"CleanJson",
+                   {"--clean", "-f", "json", "--encoding", "gbk"},
+                   "[\n"
+                   "  {\"title\": \"独享\\\"IP\\\"\", "
+                   "\"url\": \"http://www.baidu.com/baidu.php?url=0a&us=1\", \"ad\": true},\n"
+                   "  {\"title\": \"西昌 <新闻>😀\", "
+                   "\"url\": \"https://news.example.com/s?id=1&for=pc\", \"ad\": false}\n"
+                   "]\n"},
+        FormatCase{"CleanJsonLinesWithoutAds",
+                   {"--clean", "--no-ads", "-f", "jsonl"},
+                   "{\"title\": \"西昌 <新闻>😀\", "
+                   "\"url\": \"https://news.example.com/s?id=1&for=pc\", \"ad\": false}\n"},
+        // Without --clean the rows stay as on the page and no ad column is added.
+        FormatCase{"WithoutAdsAlone",
+                   {"--no-ads", "-f", "csv"},
+                   "title,url\r\n"
+                   "\"'\r\r\n  \r\r\n    西昌 &lt;新闻&gt;&#x1F600;\r\r\n  \r\r\n\","
+                   "https://news.example.com/s?id=1&amp;for=pc\r\n"
+                   "copy,http://e.example/landing\\\r\n"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 TEST_F(CliEndToEndTest, ScansAPageFromStandardInput) {
@@ -257,6 +326,39 @@ TEST_F(CliNginxTest, LiveSearchWritesRowsAndKeepsThePage) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, kSampleTsv);
   EXPECT_EQ(ReadWholeFile(saved), ReadWholeFile(kSamplePage));
+}
+
+// In a search an advertisement is a /baidu.php?url= link on the engine's own
+// host; the same path elsewhere is an ordinary result.
+TEST_F(CliNginxTest, LiveSearchCleansAndLeavesOutAds) {
+  nginx_->WriteFile("sample-page.html", "<h3 class=\"t\"><a href=\"" +
+                                            nginx_->Address("/baidu.php?url=0a") +
+                                            "\">ad &amp; more</a></h3>\n" + kMarkupPage);
+  const struct {
+    const char* name;
+    std::string option;
+    std::string expected;
+  } cases[] = {
+      {"Clean", "--clean",
+       "{\"title\": \"ad & more\", \"url\": \"" + nginx_->Address("/baidu.php?url=0a") +
+           "\", \"ad\": true}\n"
+           "{\"title\": \"独享\\\"IP\\\"\", "
+           "\"url\": \"http://www.baidu.com/baidu.php?url=0a&us=1\", \"ad\": false}\n"
+           "{\"title\": \"西昌 <新闻>😀\", "
+           "\"url\": \"https://news.example.com/s?id=1&for=pc\", \"ad\": false}\n"},
+      {"WithoutAds", "--no-ads",
+       "{\"title\": \"独享&quot;IP&quot;\", "
+       "\"url\": \"http://www.baidu.com/baidu.php?url=0a&amp;us=1\"}\n"
+       "{\"title\": \"\\r\\r\\n  \\r\\r\\n    西昌 &lt;新闻&gt;&#x1F600;\\r\\r\\n  \\r\\r\\n\", "
+       "\"url\": \"https://news.example.com/s?id=1&amp;for=pc\"}\n"
+       "{\"title\": \"copy\", \"url\": \"http://e.example/landing\\\\\"}\n"},
+  };
+  for (const auto& c : cases) {
+    ProcessResult result =
+        Run({"--engine", nginx_->Address("/s?ie=gbk&wd="), "-f", "jsonl", c.option, "kw"});
+    EXPECT_EQ(result.status, 0) << c.name << result.err;
+    EXPECT_EQ(result.out, c.expected) << c.name;
+  }
 }
 
 TEST_F(CliNginxTest, KeywordGoesOutAsEncodedGbk) {

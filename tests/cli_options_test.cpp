@@ -165,6 +165,29 @@ TEST(CliOptionsTest, CsvFieldsAreGuardedUnlessRawIsAsked) {
   EXPECT_EQ(Parse({"--page", "-", "--format=csv", "--csv-raw"}).csv_fields, CsvFields::kRaw);
 }
 
+// --clean and --no-ads are each their own choice, for searches and saved
+// pages alike.
+TEST(CliOptionsTest, CleanAndNoAdsChooseApart) {
+  const struct {
+    const char* name;
+    std::vector<std::string_view> args;
+    RowTexts texts;
+    bool ads_left_out;
+    bool headings_left_out;
+  } cases[] = {
+      {"Neither", {"k"}, RowTexts::kAsOnThePage, false, false},
+      {"Clean", {"--clean", "k"}, RowTexts::kCleaned, false, true},
+      {"NoAds", {"k", "--no-ads"}, RowTexts::kAsOnThePage, true, false},
+      {"BothOnAPage", {"--no-ads", "--page", "-", "--clean"}, RowTexts::kCleaned, true, true},
+  };
+  for (const auto& c : cases) {
+    const CliOptions options = Parse(c.args);
+    EXPECT_EQ(options.row_texts, c.texts) << c.name;
+    EXPECT_EQ(options.rows_left_out.advertisements, c.ads_left_out) << c.name;
+    EXPECT_EQ(options.rows_left_out.script_string_headings, c.headings_left_out) << c.name;
+  }
+}
+
 TEST(CliOptionsTest, TimeoutRoundsUpToWholeMilliseconds) {
   EXPECT_EQ(Parse({"--timeout", "30", "k"}).timeout, milliseconds(30'000));
   EXPECT_EQ(Parse({"--timeout", "0.0001", "k"}).timeout, milliseconds(1));
@@ -179,9 +202,11 @@ TEST(CliOptionsTest, HelpWinsWhereverItStands) {
 
 TEST(CliOptionsTest, HelpNamesEveryOption) {
   for (std::string_view option :
-       {"--page", "--format", "--encoding", "--engine", "--timeout", "--save-page", "--keywords",
-        "--pages", "--delay", "--resolve", "--user-agent", "--cacert", "--help", "--max-time",
-        "--keywords-encoding", "--start-at", "--failed", "--output", "--csv-raw"}) {
+       {"--page",       "--format",   "--encoding", "--engine",   "--timeout",
+        "--save-page",  "--keywords", "--pages",    "--delay",    "--resolve",
+        "--user-agent", "--cacert",   "--help",     "--max-time", "--keywords-encoding",
+        "--start-at",   "--failed",   "--output",   "--csv-raw",  "--clean",
+        "--no-ads"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -256,6 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--csv-raw needs --format csv"},
         UsageCase{
             "CsvRawWithValue", {"k", "-f", "csv", "--csv-raw=yes"}, "--csv-raw takes no value"},
+        UsageCase{"CleanWithValue", {"k", "--clean=yes"}, "--clean takes no value"},
+        UsageCase{
+            "NoAdsGivenTwice", {"--page", "-", "--no-ads", "--no-ads"}, "--no-ads is given twice"},
         UsageCase{
             "RepeatedOption", {"k", "--format", "csv", "--format=json"}, "--format is given twice"},
         // The two forms name one option.

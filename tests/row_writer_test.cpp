@@ -174,10 +174,20 @@ void PrintTo(const DetailedCase& c, std::ostream* os) { *os << c.name; }
 
 // Two rows of the second page of 中文, the first with a target that needs
 // escaping in every format, the second without one.
+// The first is an advertisement the store has seen three times, the second a
+// result it saw once.
 std::vector<DetailedRow> DetailedRows() {
-  return {{ByteText("t1"), ByteText("http://e/link?url=1"), ByteText(kZhongWen), 2, 1,
-           ByteText("http://x/a,\"b\"\tc")},
-          {ByteText("t2"), ByteText("http://e/link?url=2"), ByteText(kZhongWen), 2, 2, ByteText()}};
+  std::vector<DetailedRow> rows = {
+      {ByteText("t1"), ByteText("http://e/link?url=1"), ByteText(kZhongWen), 2, 1,
+       ByteText("http://x/a,\"b\"\tc")},
+      {ByteText("t2"), ByteText("http://e/link?url=2"), ByteText(kZhongWen), 2, 2, ByteText()}};
+  rows[0].advertisement = true;
+  rows[0].first_seen = "2026-12-14T23:59:59Z";
+  rows[0].last_seen = "2026-12-16T08:30:05Z";
+  rows[0].times_seen = 3;
+  rows[1].first_seen = rows[1].last_seen = "2026-12-16T08:30:05Z";
+  rows[1].times_seen = 1;
+  return rows;
 }
 
 class DetailedRowWriterTest : public testing::TestWithParam<DetailedCase> {};
@@ -244,14 +254,118 @@ INSTANTIATE_TEST_SUITE_P(
             "{\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"keyword\": "
             "\"中文\", \"page\": 2, \"rank\": 1, \"target\": \"http://x/a,\\\"b\\\"\\tc\"}\n"
             "{\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"keyword\": "
-            "\"中文\", \"page\": 2, \"rank\": 2, \"target\": \"\"}\n"}),
+            "\"中文\", \"page\": 2, \"rank\": 2, \"target\": \"\"}\n"},
+        DetailedCase{"TsvAdAsAWord",
+                     {.ad = true},
+                     OutputFormat::kTsv,
+                     OutputEncoding::kGbk,
+                     "t1\thttp://e/link?url=1\ttrue\nt2\thttp://e/link?url=2\tfalse\n"},
+        DetailedCase{"CsvEveryColumnWithAdAndSeen",
+                     {true, true, true, true, true},
+                     OutputFormat::kCsv,
+                     OutputEncoding::kGbk,
+                     "title,url,keyword,page,rank,target,ad,first_seen,last_seen,times_seen\r\n"
+                     "t1,http://e/link?url=1," +
+                         kZhongWen +
+                         ",2,1,\"http://x/a,\"\"b\"\"\tc\",true,2026-12-14T23:59:59Z,"
+                         "2026-12-16T08:30:05Z,3\r\n"
+                         "t2,http://e/link?url=2," +
+                         kZhongWen + ",2,2,,false,2026-12-16T08:30:05Z,2026-12-16T08:30:05Z,1\r\n"},
+        DetailedCase{"TsvSeenAlone",
+                     {.seen = true},
+                     OutputFormat::kTsv,
+                     OutputEncoding::kUtf8,
+                     "t1\thttp://e/link?url=1\t2026-12-14T23:59:59Z\t2026-12-16T08:30:05Z\t3\n"
+                     "t2\thttp://e/link?url=2\t2026-12-16T08:30:05Z\t2026-12-16T08:30:05Z\t1\n"},
+        // The truth value and the count bare, the times as strings.
+        DetailedCase{"JsonAdAndSeen",
+                     {.ad = true, .seen = true},
+                     OutputFormat::kJson,
+                     OutputEncoding::kGbk,
+                     "[\n  {\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"ad\": true, "
+                     "\"first_seen\": \"2026-12-14T23:59:59Z\", \"last_seen\": "
+                     "\"2026-12-16T08:30:05Z\", \"times_seen\": 3},\n"
+                     "  {\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"ad\": false, "
+                     "\"first_seen\": \"2026-12-16T08:30:05Z\", \"last_seen\": "
+                     "\"2026-12-16T08:30:05Z\", \"times_seen\": 1}\n]\n"},
+        DetailedCase{"JsonLinesAdAfterTarget",
+                     {.target = true, .ad = true},
+                     OutputFormat::kJsonLines,
+                     OutputEncoding::kUtf8,
+                     "{\"title\": \"t1\", \"url\": \"http://e/link?url=1\", \"target\": "
+                     "\"http://x/a,\\\"b\\\"\\tc\", \"ad\": true}\n"
+                     "{\"title\": \"t2\", \"url\": \"http://e/link?url=2\", \"target\": \"\", "
+                     "\"ad\": false}\n"}),
     [](const testing::TestParamInfo<DetailedCase>& info) { return info.param.name; });
+
+// A row the store never saw has no times, and the count of a long-lived
+// result is written whole.
+TEST(DetailedRowWriterTest, SeenOfAnUnstoredAndALongLivedRow) {
+  std::vector<DetailedRow> rows(2);
+  rows[1].first_seen = rows[1].last_seen = "2026-12-16T08:30:05Z";
+  rows[1].times_seen = 9007199254740993;  // beyond a double's whole numbers
+  EXPECT_EQ(
+      FormatRows(rows, RowColumns{.seen = true}, OutputFormat::kJsonLines, OutputEncoding::kUtf8),
+      "{\"title\": \"\", \"url\": \"\", \"first_seen\": \"\", \"last_seen\": \"\", "
+      "\"times_seen\": 0}\n"
+      "{\"title\": \"\", \"url\": \"\", \"first_seen\": \"2026-12-16T08:30:05Z\", "
+      "\"last_seen\": \"2026-12-16T08:30:05Z\", \"times_seen\": 9007199254740993}\n");
+}
 
 TEST(DetailedRowWriterTest, CsvHeaderStandsWithoutRows) {
   EXPECT_EQ(FormatRows(std::span<const DetailedRow>(), RowColumns{true, true, true},
                        OutputFormat::kCsv, OutputEncoding::kUtf8),
             "title,url,keyword,page,rank,target\r\n");
+  EXPECT_EQ(FormatRows(std::span<const DetailedRow>(), RowColumns{.ad = true, .seen = true},
+                       OutputFormat::kCsv, OutputEncoding::kGbk),
+            "title,url,ad,first_seen,last_seen,times_seen\r\n");
 }
+
+struct CleanedCase {
+  std::string name;
+  OutputFormat format;
+  OutputEncoding encoding;
+  std::string expected;
+};
+
+void PrintTo(const CleanedCase& c, std::ostream* os) { *os << c.name; }
+
+// Cleaning comes before each format's own escaping, quoting and guard, and
+// reaches only the title and the url: a keyword is the user's own text.
+std::vector<DetailedRow> MarkupRows() {
+  std::vector<DetailedRow> rows(1);
+  rows[0].title = ByteText("\n  &#61;&quot;a&quot;,&#x1F600;\t\r\n ");
+  rows[0].url = ByteText("http://h/?a=1&amp;b=&#9;&#92;");
+  rows[0].keyword = ByteText("&amp;");
+  rows[0].advertisement = true;
+  return rows;
+}
+
+class CleanedRowWriterTest : public testing::TestWithParam<CleanedCase> {};
+
+TEST_P(CleanedRowWriterTest, CleansTitleAndUrlBeforeEscaping) {
+  const CleanedCase& c = GetParam();
+  EXPECT_EQ(FormatRows(MarkupRows(), RowColumns{.keyword = true, .ad = true}, c.format, c.encoding,
+                       CsvFields::kSpreadsheetSafe, RowTexts::kCleaned),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CleanedRowWriterTest,
+    testing::Values(CleanedCase{"TsvUtf8", kTsv, kUtf8,
+                                "=\"a\",\U0001F600\thttp://h/?a=1&b=\\t\\\\\t&amp;\ttrue\n"},
+                    // GBK has no emoji: its reference stays.
+                    CleanedCase{"TsvGbk", kTsv, kGbk,
+                                "=\"a\",&#x1F600;\thttp://h/?a=1&b=\\t\\\\\t&amp;\ttrue\n"},
+                    // A formula spelled as a reference is guarded once it is one.
+                    CleanedCase{"CsvGuardsTheDecodedFormula", kCsv, kUtf8,
+                                "title,url,keyword,ad\r\n\"'=\"\"a\"\",\U0001F600\","
+                                "http://h/?a=1&b=\t\\,&amp;,true\r\n"},
+                    CleanedCase{
+                        "JsonUtf8EvenWhenGbkAsked", kJsonLines, kGbk,
+                        "{\"title\": \"=\\\"a\\\",\U0001F600\", \"url\": "
+                        "\"http://h/?a=1&b=\\t\\\\\", \"keyword\": \"&amp;\", \"ad\": true}\n"}),
+    [](const testing::TestParamInfo<CleanedCase>& info) { return info.param.name; });
 
 // Rows as a run meets them, page by page.
 struct StreamCase {
@@ -272,12 +386,20 @@ DetailedRow PageRow(int32_t page, int32_t rank, std::string title, std::string t
 
 // Rows whose fields need each format's escaping and both encodings' care.
 std::vector<DetailedRow> FirstPage() {
-  return {PageRow(1, 1, "a,\"b\"\tc", kBing + "\\"), PageRow(1, 2, "\xFF\n" + kZhongWen, "")};
+  std::vector<DetailedRow> rows = {PageRow(1, 1, "a,\"b\"\tc", kBing + "\\"),
+                                   PageRow(1, 2, "\xFF\n" + kZhongWen, "")};
+  rows[0].advertisement = true;
+  rows[0].first_seen = rows[0].last_seen = "2026-12-16T08:30:05Z";
+  rows[0].times_seen = 2;
+  return rows;
 }
 std::vector<DetailedRow> SecondPage() { return {PageRow(2, 1, "\x01\r", "http://x/")}; }
 
-const RowColumns kColumnSets[] = {
-    {}, {true, false, false}, {false, true, true}, {true, true, true}};
+const RowColumns kColumnSets[] = {{},
+                                  {true, false, false},
+                                  {false, true, true},
+                                  {true, true, true},
+                                  {true, true, true, true, true}};
 constexpr OutputFormat kFormats[] = {kTsv, kCsv, kJson, kJsonLines};
 constexpr OutputEncoding kEncodings[] = {kUtf8, kGbk};
 
@@ -293,7 +415,7 @@ TEST_P(RowStreamWriterTest, EveryStopGivesTheWholeOutputOfTheRowsSoFar) {
         SCOPED_TRACE(testing::Message()
                      << "format " << static_cast<int>(format) << ", encoding "
                      << static_cast<int>(encoding) << ", columns " << columns.keyword
-                     << columns.page_and_rank << columns.target);
+                     << columns.page_and_rank << columns.target << columns.ad << columns.seen);
         RowStreamWriter writer(columns, format, encoding);
         std::string written = writer.Opening();
         std::vector<DetailedRow> so_far;
