@@ -1,7 +1,8 @@
 # Compiler flags that belong to the project's own targets only: warnings and
-# sanitizers. Code built from elsewhere (GoogleTest from Debian's sources in the
-# Windows build) keeps its own flags, so a warning of its own cannot fail our
-# build and a sanitizer is not half-applied to it.
+# sanitizers. Code built from elsewhere keeps its own flags, so a warning of its
+# own cannot fail our build and a sanitizer is not half-applied to it: in the
+# Windows build GoogleTest from Debian's sources (a folder outside the project)
+# and SQLite's amalgamation (a target with the property JICHUAN_THIRD_PARTY).
 #
 # JICHUAN_WARNINGS_AS_ERRORS and JICHUAN_SANITIZERS come from the presets.
 
@@ -26,7 +27,8 @@ endfunction()
 
 function(jichuan_apply_flags_to target)
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+  get_target_property(third_party ${target} JICHUAN_THIRD_PARTY)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY" OR third_party)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
