@@ -4,10 +4,10 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -143,13 +143,8 @@ TEST(SqliteBuildTest, EmptyBlobIsNotNull) {
 
 class SqliteFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("jichuan-sqlite-" + std::to_string(std::random_device()()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  jichuan::TemporaryFolder folder_{"jichuan-sqlite-"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 // A Chinese file name reaches the file system as that name, not as its UTF-8
