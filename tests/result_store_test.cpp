@@ -1,8 +1,11 @@
 #include "store/result_store.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cstdio>
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
@@ -431,6 +434,13 @@ class ReadOnlyStoreTest : public ResultStoreTest {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 #ifndef _WIN32
     if (geteuid() == 0) fs::permissions(dir_, fs::perms::all);
+#else
+    // Wine run by the superuser keeps the read-only attribute and still
+    // writes the file; there is then no read-only store to try.
+    if (std::FILE* file = std::fopen(StorePath().c_str(), "r+b")) {
+      std::fclose(file);
+      GTEST_SKIP() << "this system lets the user write a read-only file";
+    }
 #endif
     before_ = ReadFileBytes(StorePath());
   }
@@ -573,7 +583,10 @@ TEST_F(ResultStoreTest, TwoRunsMakingTheStoreAtOnceShareIt) {
     }
   }
   EXPECT_EQ(feed_ids[0], feed_ids[1]);
-  EXPECT_EQ(Identities(ListAll(OpenStore())), (std::vector<std::string>{"0", "1"}));
+  // Both first seen within the same second: the listing may give either first.
+  std::vector<std::string> identities = Identities(ListAll(OpenStore()));
+  std::sort(identities.begin(), identities.end());
+  EXPECT_EQ(identities, (std::vector<std::string>{"0", "1"}));
 }
 
 // A listing whose reader gives up halfway leaves the store as usable as before.
