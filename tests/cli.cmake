@@ -37,6 +37,12 @@ if(JICHUAN_WITH_TLS)
   target_include_directories(jichuan_test_certificates PUBLIC ${PROJECT_SOURCE_DIR})
   jichuan_test(web_client_test SOURCES web_client_test.cpp
                LIBS jichuan_fetch_web_tls jichuan_nginx_server jichuan_test_certificates)
+  # The same through a real proxy; tinyproxy is a Linux program.
+  if(NOT WIN32)
+    jichuan_test(web_client_proxy_test SOURCES web_client_proxy_test.cpp
+                 LIBS jichuan_fetch_web_tls jichuan_nginx_server jichuan_tinyproxy_server
+                      jichuan_test_certificates)
+  endif()
 endif()
 jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli)
 jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli)
