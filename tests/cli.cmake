@@ -58,6 +58,15 @@ if(JICHUAN_WITH_TLS)
   add_dependencies(cli_search_run_test jichuan-search)
   target_compile_definitions(cli_search_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+  # Runs through a real proxy; tinyproxy is a Linux program.
+  if(NOT WIN32)
+    jichuan_test(cli_proxy_test SOURCES cli_proxy_test.cpp
+                 LIBS jichuan_program_run jichuan_nginx_server jichuan_tinyproxy_server
+                      jichuan_test_certificates)
+    add_dependencies(cli_proxy_test jichuan-search)
+    target_compile_definitions(cli_proxy_test PRIVATE
+      JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  endif()
 endif()
 
 # Keywords and files the built program refuses before its first request.
