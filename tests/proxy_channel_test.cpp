@@ -150,6 +150,9 @@ struct TunnelFailureCase {
   const char* name;
   ScriptedReply reply;
   const char* message;  // after "the proxy 127.0.0.1:PORT "
+  // Bounds the silent proxy; the head read a byte at a time takes its time
+  // (seconds under Wine).
+  std::chrono::milliseconds within = 2s;
 };
 
 TEST_F(TunnelTest, FailuresNameTheProxy) {
@@ -169,13 +172,13 @@ TEST_F(TunnelTest, FailuresNameTheProxy) {
        "answered CONNECT with no HTTP status: '' is not a valid integer value"},
       {"Silent", silent, "did not answer CONNECT: Socket Error # 10060 Connection timed out."},
       {"EndlessHead", Reply("HTTP/1.1 200 OK\r\nX: " + std::string(kMaxConnectAnswerBytes, 'x')),
-       "answered CONNECT with a head of more than 16384 bytes"},
+       "answered CONNECT with a head of more than 16384 bytes", 60s},
   };
   for (const TunnelFailureCase& c : cases) {
     ScriptedServer proxy({c.reply});
     ProxyChannel channel(Loopback(proxy.Port(), "user:secret"), ProxyChannel::Use::kTunnel, "ua");
     try {
-      channel.Connect("origin.example", 443, Within(2s));
+      channel.Connect("origin.example", 443, Within(c.within));
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.Message().Bytes(), Named(proxy.Port()) + c.message) << c.name;
