@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fetch/proxy_settings.h"
 #include "search/address_parts.h"
 #include "search/code_page.h"
 
@@ -178,6 +179,16 @@ std::string EngineAddress(const CliOptionDeclaration&, std::string_view value) {
   return EnginePrefix(value);
 }
 
+// Empty turns the proxy variables off; anything else must be a proxy address.
+std::string ProxyAddressText(const CliOptionDeclaration& option, std::string_view value) {
+  try {
+    if (!value.empty()) ReadProxyAddress(value);
+  } catch (const ProxyAddressFailure& failure) {
+    Refuse(std::string(option.name) + " " + failure.Message().Bytes());
+  }
+  return std::string(value);
+}
+
 // Keeps what `kRead` reads of the value in the field `kField`.
 template <auto kField, auto kRead>
 void Keep(const CliOptionDeclaration& option, std::string_view value, CliOptions& options) {
@@ -322,6 +333,15 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .help = "trust the certificate authorities of FILE (PEM) besides the system's,\n"
              "for an https --engine",
      .apply = Keep<&CliOptions::cacert_path, NonEmptyText>},
+    {.name = "--proxy",
+     .value_name = "URL",
+     .scope = Scope::kSearchOnly,
+     .help = "ask through the HTTP proxy http://[user:password@]host[:port] (port 1080\n"
+             "when none), https addresses through a CONNECT tunnel; '' for no proxy.\n"
+             "Without it, as curl does: http_proxy for http addresses, https_proxy\n"
+             "(or HTTPS_PROXY) for https, and no_proxy (or NO_PROXY), hosts, domains,\n"
+             "host:port or *, for those asked straight",
+     .apply = Keep<&CliOptions::proxy, ProxyAddressText>},
     {.name = "--help",
      .short_name = "-h",
      .scope = Scope::kInsteadOfARun,

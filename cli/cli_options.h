@@ -51,6 +51,8 @@ struct CliOptions {
   std::optional<std::string> user_agent;
   // A certificate authority file trusted besides the system's, for https.
   std::optional<std::string> cacert_path;
+  // --proxy as given, checked by ReadProxyAddress; "" for no proxy at all.
+  std::optional<std::string> proxy;
   // How the keyword file is written.
   KeywordFileEncoding keywords_encoding = KeywordFileEncoding::kUtf8;
   // With --keywords: the run starts at the first keyword equal to this one.

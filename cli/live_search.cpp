@@ -157,6 +157,11 @@ WebClientSettings ClientSettings(const CliOptions& options) {
   settings.bounds.whole = options.max_time;
   settings.user_agent = options.user_agent.value_or(std::string(DefaultUserAgent()));
   settings.extra_authority_file = options.cacert_path;
+  try {
+    settings.proxies = ChooseProxies(options.proxy, ProcessEnvironmentVariable);
+  } catch (const ProxyVariableFailure& failure) {
+    throw RefusedInputFailure("jichuan-search: " + failure.Message().Bytes());
+  }
   return settings;
 }
 

@@ -38,8 +38,9 @@ std::string VerificationSentence(const VerificationMark& mark);
 // `err_is_terminal`.
 // Returns 0 when every search was done, 1 when one failed, 3 when the engine
 // asked for verification, 130 or 143 when interrupted. Throws UsageFailure for
-// a blank KEYWORD, RefusedInputFailure for keywords or files it cannot use,
-// CommandLineFailure when the keyword file cannot be read or the rows cannot
+// a blank KEYWORD, RefusedInputFailure for keywords or files it cannot use
+// and for a proxy variable that is no proxy address (ChooseProxies, with
+// --proxy), CommandLineFailure when the keyword file cannot be read or the rows cannot
 // be written.
 int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> args,
                   std::istream& in, std::ostream& out, std::ostream& err, bool err_is_terminal);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "search/address_parts.h"
@@ -35,5 +37,24 @@ std::string_view DefaultUserAgent();
 // Bytes from 0x80 up go out raw.
 ByteText BuildRequestHead(const RequestTarget& request,
                           std::string_view user_agent = DefaultUserAgent());
+
+// The value of a Proxy-Authorization line for "user:password": "Basic " and
+// their base64. "Aladdin:open sesame" -> "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==".
+std::string BasicAuthorization(std::string_view credentials);
+
+// The head for an HTTP proxy that forwards the request: BuildRequestHead's,
+// but the request line names the whole address in absolute form, with the
+// port only when it is not 80, and with `proxy_credentials` a
+// Proxy-Authorization line (BasicAuthorization) comes before the empty line.
+//   "h", 8080, "/s?wd=x" -> "GET http://h:8080/s?wd=x HTTP/1.1"
+//   "h", 80, "/"         -> "GET http://h/ HTTP/1.1"
+ByteText BuildForwardRequestHead(const RequestTarget& request, std::string_view user_agent,
+                                 const std::optional<std::string>& proxy_credentials);
+
+// The head that asks an HTTP proxy for a tunnel to the request's host and
+// port: "CONNECT h:443 HTTP/1.1", Host with the same "h:443", User-Agent,
+// Proxy-Authorization with `proxy_credentials`, and the empty line.
+ByteText BuildConnectHead(const RequestTarget& request, std::string_view user_agent,
+                          const std::optional<std::string>& proxy_credentials);
 
 }  // namespace jichuan

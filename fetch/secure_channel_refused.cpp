@@ -5,7 +5,8 @@
 namespace jichuan {
 
 std::unique_ptr<ByteChannel> OpenSecureChannel(
-    const ByteText& address, const std::optional<std::string>& /*extra_authority_file*/) {
+    const ByteText& address, const std::optional<std::string>& /*extra_authority_file*/,
+    std::unique_ptr<SocketChannel> /*transport*/) {
   throw SecureChannelFailure("This build has no TLS: " + std::string(address.View()) +
                              " cannot be asked.");
 }

@@ -5,8 +5,9 @@
 namespace jichuan {
 
 std::unique_ptr<ByteChannel> OpenSecureChannel(
-    const ByteText& /*address*/, const std::optional<std::string>& extra_authority_file) {
-  return std::make_unique<TlsChannel>(extra_authority_file);
+    const ByteText& /*address*/, const std::optional<std::string>& extra_authority_file,
+    std::unique_ptr<SocketChannel> transport) {
+  return std::make_unique<TlsChannel>(extra_authority_file, std::move(transport));
 }
 
 }  // namespace jichuan

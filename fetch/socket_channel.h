@@ -1,4 +1,6 @@
 // One TCP connection to an IPv4 address, where every wait ends at a deadline.
+// TLS runs over it through Socket() and Waits(); a proxy's connection is one
+// too (proxy_channel.h).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,11 @@ class SocketChannel : public ByteChannel {
   // deadline has passed, or the code-less texts for a socket that cannot be
   // created or bound.
   void Connect(const std::string& host, uint16_t port, Clock::time_point deadline) override;
+
+  // The connection, for a layer that runs over it once Connect has returned,
+  // and the loop and bounds every wait on it keeps to.
+  boost::asio::ip::tcp::socket& Socket() { return socket_; }
+  BoundedWaits& Waits() { return waits_; }
 
   void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) override;
   void WriteAll(std::string_view bytes) override;

@@ -9,10 +9,9 @@
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/error.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/ssl.hpp>
 
-#include "fetch/address_lookup.h"
 #include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
@@ -39,15 +38,16 @@ bool IsTlsError(const boost::system::error_code& error) {
 }  // namespace
 
 struct TlsChannel::State {
-  BoundedWaits waits;
   ssl::context context{ssl::context::tls_client};
-  std::optional<boost::beast::ssl_stream<tcp::socket>> stream;
+  // Declared before the stream, which holds its socket, so it outlives it.
+  std::unique_ptr<SocketChannel> transport;
+  std::optional<ssl::stream<tcp::socket&>> stream;
   std::string host;
 
   template <class Start>
   boost::system::error_code RunUntil(Clock::time_point deadline, Start start,
                                      std::size_t* transferred = nullptr) {
-    return waits.Run(deadline, stream->next_layer(), start, transferred);
+    return transport->Waits().Run(deadline, transport->Socket(), start, transferred);
   }
 
   // The reason OpenSSL gives, with the certificate's own when it was refused.
@@ -80,8 +80,10 @@ struct TlsChannel::State {
   }
 };
 
-TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file)
+TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
+                       std::unique_ptr<SocketChannel> transport)
     : state_(std::make_unique<State>()) {
+  state_->transport = std::move(transport);
   boost::system::error_code error;
   state_->context.set_default_verify_paths(error);
   if (extra_authority_file) {
@@ -94,42 +96,30 @@ TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file)
   state_->context.set_verify_mode(ssl::verify_peer);
 }
 
-TlsChannel::~TlsChannel() {
-  if (!state_->stream) return;
-  boost::system::error_code ignored;
-  state_->stream->next_layer().close(ignored);
-}
+TlsChannel::~TlsChannel() = default;
 
 void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_point deadline) {
   State& s = *state_;
   s.host = host;
-  const asio::ip::address_v4 address = ResolveFirstAddress(host, deadline);
-  s.stream.emplace(s.waits.Context(), s.context);
-  boost::system::error_code error;
-  s.stream->next_layer().open(tcp::v4(), error);
-  if (error) throw SocketFailure::CannotAllocate();
-  error = s.RunUntil(deadline, [&](auto done) {
-    s.stream->next_layer().async_connect(tcp::endpoint(address, port),
-                                         [done](auto e) mutable { done(e); });
-  });
-  if (error) throw SocketFailure(SocketFailureCode(error));
-
+  s.transport->Connect(host, port, deadline);
+  s.stream.emplace(s.transport->Socket(), s.context);
   s.ExpectHost();
-  error = s.RunUntil(deadline, [&](auto done) {
+  const boost::system::error_code error = s.RunUntil(deadline, [&](auto done) {
     s.stream->async_handshake(ssl::stream_base::client, [done](auto e) mutable { done(e); });
   });
   if (error) s.ThrowFailure(error);
 }
 
 void TlsChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
-  state_->waits.SetBounds(idle, whole_deadline);
+  state_->transport->SetWaitBounds(idle, whole_deadline);
 }
 
 void TlsChannel::WriteAll(std::string_view bytes) {
   State& s = *state_;
-  const boost::system::error_code error = s.RunUntil(s.waits.NextDeadline(), [&](auto done) {
-    asio::async_write(*s.stream, asio::buffer(bytes.data(), bytes.size()), done);
-  });
+  const boost::system::error_code error =
+      s.RunUntil(s.transport->Waits().NextDeadline(), [&](auto done) {
+        asio::async_write(*s.stream, asio::buffer(bytes.data(), bytes.size()), done);
+      });
   if (error) s.ThrowFailure(error);
 }
 
@@ -137,7 +127,7 @@ std::size_t TlsChannel::ReadSome(char* into, std::size_t size) {
   State& s = *state_;
   std::size_t received = 0;
   const boost::system::error_code error = s.RunUntil(
-      s.waits.NextDeadline(),
+      s.transport->Waits().NextDeadline(),
       [&](auto done) { s.stream->async_read_some(asio::buffer(into, size), done); }, &received);
   // Many servers close without the closing TLS message; the framing judges
   // whether the reply was complete.

@@ -1,5 +1,6 @@
 #include "fetch/web_client.h"
 
+#include "fetch/proxy_channel.h"
 #include "fetch/reply_head.h"
 #include "fetch/request_head.h"
 #include "fetch/secure_channel.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr uint16_t kPlainPort = 80;
 constexpr uint16_t kSecurePort = 443;
+constexpr int32_t kProxyAuthenticationRequired = 407;
 
 }  // namespace
 
@@ -22,18 +24,46 @@ WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)
 Reply WebClient::Exchange(const ByteText& address) const {
   const bool secure = IsSecureAddress(TurnBackslashes(address));
   const RequestTarget request = SplitAddress(address, secure ? kSecurePort : kPlainPort);
-  const ByteText head = BuildRequestHead(request, settings_.user_agent);
+  const std::optional<ProxyAddress> proxy =
+      ProxyFor(settings_.proxies, secure, request.host.View(), request.port);
   try {
     if (secure) {
+      std::unique_ptr<SocketChannel> transport =
+          proxy ? std::make_unique<ProxyChannel>(*proxy, ProxyChannel::Use::kTunnel,
+                                                 settings_.user_agent)
+                : std::make_unique<SocketChannel>();
       const std::unique_ptr<ByteChannel> channel =
-          OpenSecureChannel(address, settings_.extra_authority_file);
-      return ExchangeOver(*channel, request, head, settings_.bounds);
+          OpenSecureChannel(address, settings_.extra_authority_file, std::move(transport));
+      return ExchangeOver(*channel, request, BuildRequestHead(request, settings_.user_agent),
+                          settings_.bounds);
     }
+    if (proxy) return ExchangeForwarded(request, *proxy);
     SocketChannel channel;
-    return ExchangeOver(channel, request, head, settings_.bounds);
+    return ExchangeOver(channel, request, BuildRequestHead(request, settings_.user_agent),
+                        settings_.bounds);
   } catch (...) {
     RethrowAsFetchFailure();
   }
+}
+
+// The proxy is the peer here, so what goes wrong after connecting is its doing.
+Reply WebClient::ExchangeForwarded(const RequestTarget& request, const ProxyAddress& proxy) const {
+  ProxyChannel channel(proxy, ProxyChannel::Use::kForwarding, settings_.user_agent);
+  const ByteText head = BuildForwardRequestHead(request, settings_.user_agent, proxy.credentials);
+  Reply reply;
+  try {
+    reply = ExchangeOver(channel, request, head, settings_.bounds);
+  } catch (const SocketFailure& failure) {
+    throw ProxyBrokeOffFailure(proxy, "broke off the exchange", failure);
+  } catch (const ConnectionClosedFailure& failure) {
+    throw ProxyBrokeOffFailure(proxy, "broke off the exchange", failure);
+  } catch (const MalformedReplyFailure& failure) {
+    throw ProxyBrokeOffFailure(proxy, "gave a malformed answer", failure);
+  }
+  if (reply.status.code == kProxyAuthenticationRequired) {
+    throw ProxyRefusalFailure(proxy, "", reply.status.code, reply.status.reply_text);
+  }
+  return reply;
 }
 
 ByteText WebClient::FetchPage(const ByteText& address) const {

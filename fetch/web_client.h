@@ -1,6 +1,6 @@
 // The fetch of jichuan-search: the window's GET, over plain HTTP or over TLS,
-// with a User-Agent of the caller's choice, giving the reply as it came or
-// judged as the window judges it.
+// straight or through an HTTP proxy, with a User-Agent of the caller's
+// choice, giving the reply as it came or judged as the window judges it.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 
 #include "fetch/fetch_failure.h"
 #include "fetch/http_client.h"
+#include "fetch/proxy_settings.h"
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
 #include "search/verification_marks.h"
@@ -20,6 +21,8 @@ struct WebClientSettings {
   std::string user_agent;
   // A PEM file of certificate authorities trusted besides the system's.
   std::optional<std::string> extra_authority_file;
+  // The proxies requests go through; none unless set.
+  ProxySettings proxies;
 };
 
 // A redirect to the engine's verification page. The message is the reply
@@ -47,6 +50,16 @@ class WebClient {
   // afterwards. Nothing is judged and no redirect is followed. Throws the
   // failures of the fetch (InvalidPortFailure, before connecting, for a port
   // that is not a number from 1 to 65535), and SecureChannelFailure for TLS.
+  //
+  // When the settings name a proxy for the address (ProxyFor), an http
+  // address is asked of the proxy in absolute form, with the proxy's
+  // credentials, and an https address through a CONNECT tunnel, TLS then
+  // running with the host itself. Failures of the proxy are its own
+  // (proxy_channel.h): ProxyConnectFailure, ProxyRefusalFailure (also for a
+  // forwarded request answered 407), and ProxyBrokeOffFailure, also for a
+  // forwarded request whose exchange with the proxy failed after connecting
+  // ("the proxy 127.0.0.1:3128 broke off the exchange: Connection Closed
+  // Gracefully."). Other replies are the host's, as they came.
   Reply Exchange(const ByteText& address) const;
 
   // Exchange judged as the window's fetch judges it: the body of a class 2
@@ -55,6 +68,8 @@ class WebClient {
   ByteText FetchPage(const ByteText& address) const;
 
  private:
+  Reply ExchangeForwarded(const RequestTarget& request, const ProxyAddress& proxy) const;
+
   WebClientSettings settings_;
 };
 

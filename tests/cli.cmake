@@ -38,6 +38,12 @@ if(JICHUAN_WITH_TLS)
   target_include_directories(jichuan_test_certificates PUBLIC ${PROJECT_SOURCE_DIR})
   jichuan_test(web_client_test SOURCES web_client_test.cpp
                LIBS jichuan_fetch_web_tls jichuan_nginx_server jichuan_test_certificates)
+  # The same through a real proxy; tinyproxy is a Linux program.
+  if(NOT WIN32)
+    jichuan_test(web_client_proxy_test SOURCES web_client_proxy_test.cpp
+                 LIBS jichuan_fetch_web_tls jichuan_nginx_server jichuan_tinyproxy_server
+                      jichuan_test_certificates)
+  endif()
 endif()
 jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli)
 jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli)
@@ -53,6 +59,15 @@ if(JICHUAN_WITH_TLS)
   add_dependencies(cli_search_run_test jichuan-search)
   target_compile_definitions(cli_search_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+  # Runs through a real proxy; tinyproxy is a Linux program.
+  if(NOT WIN32)
+    jichuan_test(cli_proxy_test SOURCES cli_proxy_test.cpp
+                 LIBS jichuan_program_run jichuan_nginx_server jichuan_tinyproxy_server
+                      jichuan_test_certificates)
+    add_dependencies(cli_proxy_test jichuan-search)
+    target_compile_definitions(cli_proxy_test PRIVATE
+      JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  endif()
 endif()
 
 # Keywords and files the built program refuses before its first request.

@@ -202,11 +202,11 @@ TEST(CliOptionsTest, HelpWinsWhereverItStands) {
 
 TEST(CliOptionsTest, HelpNamesEveryOption) {
   for (std::string_view option :
-       {"--page",       "--format",   "--encoding", "--engine",   "--timeout",
-        "--save-page",  "--keywords", "--pages",    "--delay",    "--resolve",
-        "--user-agent", "--cacert",   "--help",     "--max-time", "--keywords-encoding",
-        "--start-at",   "--failed",   "--output",   "--csv-raw",  "--clean",
-        "--no-ads"}) {
+       {"--page",       "--format",   "--encoding", "--engine",    "--timeout",
+        "--save-page",  "--keywords", "--pages",    "--delay",     "--resolve",
+        "--user-agent", "--cacert",   "--help",     "--max-time",  "--keywords-encoding",
+        "--start-at",   "--failed",   "--output",   "--csv-raw",   "--clean",
+        "--no-ads",     "--proxy",    "http_proxy", "https_proxy", "no_proxy"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -371,6 +371,32 @@ INSTANTIATE_TEST_SUITE_P(
                   {"k", "--engine", "http://127.0.0.1:8080"},
                   "a \"/\" must follow the port, or the KEYWORD joins it"}),
     CaseName<UsageCase>);
+
+// A proxy the fetch could not use is refused before any request, named with
+// its credentials hidden.
+INSTANTIATE_TEST_SUITE_P(
+    ProxyAddresses, CliUsageTest,
+    testing::Values(
+        UsageCase{"SocksProxy",
+                  {"k", "--proxy", "socks5://127.0.0.1:1080"},
+                  "--proxy \"socks5://127.0.0.1:1080\": the proxy must be an http:// one, not "
+                  "\"socks5\""},
+        UsageCase{"PortOutOfRange",
+                  {"k", "--proxy=http://user:secret@h:65536"},
+                  "--proxy \"http://***@h:65536\": the port must be a number from 1 to 65535, "
+                  "not \"65536\""},
+        UsageCase{"NoHost", {"k", "--proxy", "http://:3128"}, "a proxy address names a host"},
+        UsageCase{"MissingValue", {"k", "--proxy"}, "--proxy needs a value"},
+        UsageCase{"WithPage", {"--page", "p.html", "--proxy", ""}, "need a search"}),
+    CaseName<UsageCase>);
+
+TEST(CliOptionsTest, ProxyIsKeptAsGivenAndEmptyTurnsTheVariablesOff) {
+  EXPECT_EQ(Parse({"k", "--proxy", "http://u:p@127.0.0.1:3128/"}).proxy,
+            "http://u:p@127.0.0.1:3128/");
+  EXPECT_EQ(Parse({"k", "--proxy="}).proxy, "");
+  EXPECT_EQ(Parse({"k", "--proxy", ""}).proxy, "");
+  EXPECT_FALSE(Parse({"k"}).proxy);
+}
 
 struct EngineCase {
   std::string name;

@@ -28,10 +28,33 @@ if(NOT WIN32)
                LIBS jichuan_fetch)
 endif()
 
+# Linux programs a test starts as its children: nginx, tinyproxy.
+if(NOT WIN32)
+  add_library(jichuan_child_process STATIC child_process.cpp)
+  target_include_directories(jichuan_child_process PUBLIC ${PROJECT_SOURCE_DIR})
+endif()
+
 # A real nginx started on a free loopback port; shared with benchmarks.
 add_library(jichuan_nginx_server STATIC nginx_server.cpp)
 target_include_directories(jichuan_nginx_server PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(jichuan_nginx_server PUBLIC jichuan_loopback_port)
+if(NOT WIN32)
+  target_link_libraries(jichuan_nginx_server PUBLIC jichuan_child_process)
+endif()
+
+# jichuan-search's proxies: the variable rules, and a scripted proxy's bytes and failures.
+jichuan_test(proxy_settings_test SOURCES proxy_settings_test.cpp LIBS jichuan_fetch_web)
+jichuan_test(proxy_channel_test SOURCES proxy_channel_test.cpp
+             LIBS jichuan_fetch_web jichuan_scripted_server jichuan_loopback_port)
+
+# A real tinyproxy on a free loopback port. Linux only: a Windows test program
+# under Wine cannot start it, and its tunnels need the TLS build.
+if(NOT WIN32)
+  add_library(jichuan_tinyproxy_server STATIC tinyproxy_server.cpp)
+  target_include_directories(jichuan_tinyproxy_server PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(jichuan_tinyproxy_server PUBLIC jichuan_child_process
+                                                        jichuan_loopback_port)
+endif()
 
 jichuan_test(http_client_nginx_test SOURCES http_client_nginx_test.cpp
              LIBS jichuan_fetch jichuan_nginx_server)

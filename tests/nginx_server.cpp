@@ -3,10 +3,9 @@
 #include "tests/loopback_port.h"
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/child_process.h"
 #else
 #include <process.h>
 #endif
@@ -80,25 +79,6 @@ std::string NginxBinary() {
     if (access(path, X_OK) == 0) return path;
   }
   return {};
-}
-
-// Starts nginx as a child that the kernel stops when this process ends, so a
-// test that crashes leaves no server behind. The child is tied to the thread
-// that starts it: start the server from a thread that outlives it.
-pid_t Spawn(std::vector<std::string> args) {
-  if (args.front().empty()) return -1;
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
 }
 
 #else
@@ -213,29 +193,17 @@ bool NginxServer::WaitAccepting() {
 #ifndef _WIN32
 
 bool NginxServer::Launch(const std::filesystem::path& config_path) {
-  pid_ = Spawn({NginxBinary(), "-p", dir_.string() + "/", "-c", config_path.string(), "-g",
-                "daemon off; master_process off;"});
+  // Tied to the test, so a test that crashes leaves no server behind.
+  pid_ = SpawnTiedChild({NginxBinary(), "-p", dir_.string() + "/", "-c", config_path.string(), "-g",
+                         "daemon off; master_process off;"});
   return pid_ > 0;
 }
 
-bool NginxServer::Exited() {
-  int status = 0;
-  return waitpid(pid_, &status, WNOHANG) == pid_;
-}
+bool NginxServer::Exited() { return ChildExited(pid_); }
 
 void NginxServer::Stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  const auto give_up = std::chrono::steady_clock::now() + 5s;
-  int status = 0;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
+  StopChild(pid_);
   pid_ = -1;
 }
 

@@ -107,5 +107,65 @@ TEST(BuildRequestHead, NamedUserAgentReplacesOnlyThatValue) {
                            "\r\n"));
 }
 
+struct Base64Case {
+  const char* name;
+  const char* credentials;
+  const char* value;
+};
+
+class BasicAuthorizationCase : public ::testing::TestWithParam<Base64Case> {};
+
+TEST_P(BasicAuthorizationCase, Base64OfTheCredentials) {
+  EXPECT_EQ(BasicAuthorization(GetParam().credentials), GetParam().value);
+}
+
+// Each length modulo 3, so every padding shows.
+INSTANTIATE_TEST_SUITE_P(Table, BasicAuthorizationCase,
+                         ::testing::Values(Base64Case{"OnePadding", "a:", "Basic YTo="},
+                                           Base64Case{"NoPadding", "ab:", "Basic YWI6"},
+                                           Base64Case{"TwoPaddings", "ab:c", "Basic YWI6Yw=="},
+                                           Base64Case{"Blank", "Aladdin:open sesame",
+                                                      "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+                                           Base64Case{"HighBytes", "\xD6\xD0:\xFF",
+                                                      "Basic 1tA6/w=="},
+                                           Base64Case{"EmptyPassword", "user:", "Basic dXNlcjo="}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuildForwardRequestHead, AbsoluteFormWithThePortOnlyWhenNotTheDefault) {
+  EXPECT_EQ(
+      BuildForwardRequestHead({"Www.Example.com", 8080, "/s?wd=\xD6\xD0"}, "ua", std::nullopt),
+      ByteText("GET http://Www.Example.com:8080/s?wd=\xD6\xD0 HTTP/1.1\r\n"
+               "Host: Www.Example.com\r\n"
+               "Accept: text/html, */*\r\n"
+               "User-Agent: ua\r\n"
+               "\r\n"));
+  EXPECT_EQ(BuildForwardRequestHead({"h", 80, "/"}, "ua", std::nullopt).View().substr(0, 29),
+            "GET http://h/ HTTP/1.1\r\nHost:");
+}
+
+TEST(BuildForwardRequestHead, CredentialsGoInProxyAuthorization) {
+  EXPECT_EQ(BuildForwardRequestHead({"h", 80, "/s"}, "ua", "user:secret"),
+            ByteText("GET http://h/s HTTP/1.1\r\n"
+                     "Host: h\r\n"
+                     "Accept: text/html, */*\r\n"
+                     "User-Agent: ua\r\n"
+                     "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"
+                     "\r\n"));
+}
+
+TEST(BuildConnectHead, NamesHostAndPortTwice) {
+  EXPECT_EQ(BuildConnectHead({"www.baidu.com", 443, "/"}, "ua", std::nullopt),
+            ByteText("CONNECT www.baidu.com:443 HTTP/1.1\r\n"
+                     "Host: www.baidu.com:443\r\n"
+                     "User-Agent: ua\r\n"
+                     "\r\n"));
+  EXPECT_EQ(BuildConnectHead({"h", 8443, ""}, "ua", "u:p"),
+            ByteText("CONNECT h:8443 HTTP/1.1\r\n"
+                     "Host: h:8443\r\n"
+                     "User-Agent: ua\r\n"
+                     "Proxy-Authorization: Basic dTpw\r\n"
+                     "\r\n"));
+}
+
 }  // namespace
 }  // namespace jichuan
