@@ -65,8 +65,12 @@ target_compile_definitions(cli_refusals_test PRIVATE
 # Long runs through the built program: interrupts by signal, the pace of the
 # requests in nginx's log, the whole-request bound.
 if(NOT WIN32)
+  add_library(jichuan_running_program STATIC running_program.cpp)
+  target_include_directories(jichuan_running_program PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(jichuan_running_program PUBLIC jichuan_program_run)
   jichuan_test(cli_long_run_test SOURCES cli_long_run_test.cpp
-               LIBS jichuan_program_run jichuan_nginx_server jichuan_scripted_server)
+               LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
+                    jichuan_scripted_server)
   add_dependencies(cli_long_run_test jichuan-search)
   target_compile_definitions(cli_long_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
