@@ -12,6 +12,7 @@
 #include "cli/row_output.h"
 #include "cli/run_checks.h"
 #include "search/search_run.h"
+#include "store/result_store.h"
 
 namespace jichuan {
 
@@ -75,6 +76,9 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
   } catch (const UsageFailure& failure) {
     return ShowUsageFailure(failure, err);
   } catch (const RefusedInputFailure& failure) {
+    WriteAndFlush(err, FailureText(failure) + "\n");
+    return 2;
+  } catch (const ForeignStoreFailure& failure) {
     WriteAndFlush(err, FailureText(failure) + "\n");
     return 2;
   } catch (const Failure& failure) {
