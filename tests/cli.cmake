@@ -74,4 +74,13 @@ if(NOT WIN32)
   add_dependencies(cli_long_run_test jichuan-search)
   target_compile_definitions(cli_long_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+
+  # The store through the built program: what is new, the listing, the feed,
+  # a killed run, two runs at once, refused and read-only files.
+  jichuan_test(cli_store_test SOURCES cli_store_test.cpp
+               LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
+                    jichuan_scripted_server)
+  add_dependencies(cli_store_test jichuan-search)
+  target_compile_definitions(cli_store_test PRIVATE
+    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
 endif()
