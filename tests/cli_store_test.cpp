@@ -37,7 +37,8 @@ using test_support::ScriptedServer;
 // /s gives two results per keyword; /changing serves page.html as the test
 // last wrote it; /links1 and /links2 give one result each through a
 // different redirect link to one target; /direct gives that target itself;
-// /ads1 and /ads2 one advertisement under two redirects.
+// /ads1 and /ads2 one advertisement under two redirects; /blocked a link the
+// engine answers with its verification address.
 constexpr char kSite[] = R"nginx(
   default_type "text/html; charset=utf-8";
   location = /s {
@@ -61,7 +62,11 @@ constexpr char kSite[] = R"nginx(
     return 200 '<h3 class="t"><a href="http://127.0.0.1:@PORT@/baidu.php?url=x2">
         Sale </a></h3>';
   }
+  location = /blocked {
+    return 200 '<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=captcha">B</a></h3>';
+  }
   location = /link {
+    if ($arg_url = "captcha") { return 302 https://wappass.baidu.com/static/captcha/tuxing.html; }
     if ($arg_url ~ "^([a-z]+)") { return 302 http://target.example/$1; }
     return 404;
   }
@@ -379,6 +384,46 @@ TEST_F(CliStoreTest, FeedHoldsTheLatestFirstSeenAndStaysAsItWasAfterAQuietRun) {
   std::set<std::string> newest = {Fields(later[0])[2], Fields(later[1])[2]};
   EXPECT_EQ(newest, (std::set<std::string>{"k3 one", "k3 two"}));
   for (size_t i = 2; i < later.size(); ++i) EXPECT_EQ(ids.count(Fields(later[i])[0]), 1u);
+}
+
+// Each run says in the store how it ended, with the engine it asked and its
+// options; an interrupted run still writes the feed of what it recorded.
+TEST_F(CliStoreTest, RecordsHowEachRunEnded) {
+  StartEngine();
+  if (!fs::exists("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell reads the runs";
+  EXPECT_EQ(Search("/s", {"kw"}).status, 0);
+  EXPECT_EQ(Search("/nowhere", {"kw"}).status, 1);
+  const ProcessResult blocked = Search("/blocked", {"--resolve", "kw"});
+  EXPECT_EQ(blocked.status, 3) << blocked.err;
+
+  std::vector<std::string> keywords;
+  for (int n = 10; n < 30; ++n) keywords.push_back("kw" + std::to_string(n));
+  const fs::path feed = dir_ / "f.atom";
+  RunningProgram program(dir_, JICHUAN_SEARCH_BINARY,
+                         {"--engine", Engine("/s"), "--store", Store(), "--delay", "0.3", "--feed",
+                          feed.string(), "--keywords", KeywordFile("k.txt", keywords)});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.WaitForOutput("kw11 two", milliseconds(20'000))) << program.Err();
+  program.Signal(SIGINT);
+  ASSERT_EQ(program.Wait(milliseconds(20'000)), 130) << program.Err();
+  const size_t rows = Lines(program.Out()).size();
+  const std::string entries = ReadWholeFile(feed);
+  size_t entry_count = 0;
+  for (size_t at = entries.find("<entry>"); at != std::string::npos;
+       at = entries.find("<entry>", at + 1)) {
+    ++entry_count;
+  }
+  // Two of the first run, the blocked page's one row, and those written.
+  EXPECT_EQ(entry_count, 3 + rows) << entries;
+  EXPECT_EQ(Lines(List().out).size(), 3 + rows);
+
+  const ProcessResult runs = Sqlite(Store(), "SELECT outcome, engine FROM runs ORDER BY run;");
+  EXPECT_EQ(runs.out, "done|" + Engine("/s") + "\nfailed|" + Engine("/nowhere") + "\nblocked|" +
+                          Engine("/blocked") + "\ninterrupted|" + Engine("/s") + "\n")
+      << runs.err;
+  const ProcessResult options = Sqlite(Store(), "SELECT options FROM runs WHERE run = 3;");
+  EXPECT_EQ(options.out, "--engine '" + Engine("/blocked") + "' --store " + Store() +
+                             " --delay 0 --resolve kw\n");
 }
 
 // Killed at any moment, the store opens whole and holds every page whose
