@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using test_support::Lines;
 using test_support::LoggedRequest;
 using test_support::NginxOptions;
 using test_support::NginxServer;
@@ -60,13 +61,6 @@ constexpr char kSite[] = R"(
     return 302 http://target.example/$arg_url;
   }
 )";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string NumberedKeyword(int n) { return (n < 10 ? "kw0" : "kw") + std::to_string(n); }
 

@@ -27,12 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using test_support::Lines;
 using test_support::NginxServer;
 using test_support::ProcessResult;
 using test_support::ReadWholeFile;
 using test_support::RunIn;
 using test_support::RunningProgram;
 using test_support::ScriptedServer;
+using test_support::TabFields;
 
 // /s gives two results per keyword; /changing serves page.html as the test
 // last wrote it; /links1 and /links2 give one result each through a
@@ -72,24 +74,10 @@ constexpr char kSite[] = R"nginx(
   }
 )nginx";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  return fields;
-}
-
 // A listed row's title, keyword and times seen (TSV: title, url, keyword,
 // page, rank, target, ad, first_seen, last_seen, times_seen).
 std::string TitleKeywordTimes(const std::string& line) {
-  const std::vector<std::string> fields = Fields(line);
+  const std::vector<std::string> fields = TabFields(line);
   return fields.size() == 10 ? fields[0] + "|" + fields[2] + "|" + fields[9] : "bad: " + line;
 }
 
@@ -358,7 +346,7 @@ TEST_F(CliStoreTest, FeedHoldsTheLatestFirstSeenAndStaysAsItWasAfterAQuietRun) {
   std::set<std::string> ids;
   std::set<std::string> titles;
   for (const std::string& entry : first) {
-    const std::vector<std::string> fields = Fields(entry);
+    const std::vector<std::string> fields = TabFields(entry);
     ASSERT_EQ(fields.size(), 4u) << entry;
     ids.insert(fields[0]);
     titles.insert(fields[2]);
@@ -381,9 +369,9 @@ TEST_F(CliStoreTest, FeedHoldsTheLatestFirstSeenAndStaysAsItWasAfterAQuietRun) {
   ASSERT_EQ(search({"k1", "k3"}).status, 0);
   const std::vector<std::string> later = FeedEntries(dir_, feed);
   ASSERT_EQ(later.size(), 6u) << later.front();
-  std::set<std::string> newest = {Fields(later[0])[2], Fields(later[1])[2]};
+  std::set<std::string> newest = {TabFields(later[0])[2], TabFields(later[1])[2]};
   EXPECT_EQ(newest, (std::set<std::string>{"k3 one", "k3 two"}));
-  for (size_t i = 2; i < later.size(); ++i) EXPECT_EQ(ids.count(Fields(later[i])[0]), 1u);
+  for (size_t i = 2; i < later.size(); ++i) EXPECT_EQ(ids.count(TabFields(later[i])[0]), 1u);
 }
 
 // Each run says in the store how it ended, with the engine it asked and its
@@ -446,11 +434,11 @@ TEST_F(CliStoreTest, KillNineLeavesAWholeStoreWithTheFinishedPages) {
   const ProcessResult listed = List();
   ASSERT_EQ(listed.status, 0) << listed.err;
   std::set<std::string> stored;
-  for (const std::string& line : Lines(listed.out)) stored.insert(Fields(line)[0]);
+  for (const std::string& line : Lines(listed.out)) stored.insert(TabFields(line)[0]);
   const std::string out = program.Out();
   const std::vector<std::string> written = Lines(out.substr(0, out.rfind('\n') + 1));
   ASSERT_GE(written.size(), 8u);
-  for (const std::string& line : written) EXPECT_EQ(stored.count(Fields(line)[0]), 1u) << line;
+  for (const std::string& line : written) EXPECT_EQ(stored.count(TabFields(line)[0]), 1u) << line;
 }
 
 // Two runs writing one store at once both finish, with all their rows.
