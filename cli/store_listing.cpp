@@ -10,6 +10,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/keyword_list.h"
 #include "cli/program_streams.h"
+#include "cli/row_cleaning.h"
 #include "cli/row_output.h"
 #include "cli/row_writer.h"
 #include "cli/run_checks.h"
@@ -75,12 +76,13 @@ void ListStoredResults(const CliOptions& options, std::istream& in, std::ostream
 
   RowOutput output(options, out);
   RowStreamWriter writer(kListedColumns, options.format, options.encoding, output.Prior(),
-                         options.csv_fields);
+                         options.csv_fields, options.row_texts);
   std::string piece = writer.Opening();
   if (store) {
     store->ListResults(filter, [&](const StoredResult& result) {
-      const DetailedRow row = ListedRow(result);
-      piece += writer.Rows({&row, 1});
+      std::vector<DetailedRow> row = {ListedRow(result)};
+      LeaveOutRows(row, options.rows_left_out);
+      piece += writer.Rows(row);
       if (piece.size() >= kPieceBytes) output.Write(std::exchange(piece, {}));
     });
   }

@@ -19,7 +19,8 @@ DetailedRow ListedRow(const StoredResult& result);
 // the KEYWORD (as a search would send it), of each keyword of the --keywords
 // file, or all; with --since only those first seen on that day or later. They
 // come in keyword order, then by first seen, in the chosen format with every
-// column: keyword, page, rank, target, ad and the seen group. The user's own
+// column: keyword, page, rank, target, ad and the seen group; --clean and
+// --no-ads apply as to a search's rows. The user's own
 // store when it does not exist yet lists nothing; it is not made.
 // Throws RefusedInputFailure when --store names no file, or for the keyword
 // file and keywords as a search refuses them; ForeignStoreFailure for a file
