@@ -5,6 +5,7 @@
 #include <bitset>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@ namespace {
 
 constexpr std::string_view kUsageLine =
     "usage: jichuan-search [options] KEYWORD... | jichuan-search [options] --keywords FILE|- | "
-    "jichuan-search [options] --page FILE|- (--help lists the options)";
+    "jichuan-search [options] --page FILE|- | jichuan-search [options] --list [KEYWORD...] "
+    "(--help lists the options)";
 
 constexpr std::string_view kHelpHead =
     "usage: jichuan-search [options] KEYWORD...\n"
     "       jichuan-search [options] --keywords FILE|-\n"
     "       jichuan-search [options] --page FILE|-\n"
+    "       jichuan-search [options] --list [KEYWORD... | --keywords FILE|-]\n"
     "Searches Baidu for KEYWORD (sent as GBK) and writes one row per result: title and URL.\n";
 
 constexpr std::string_view kHelpTail =
@@ -39,13 +42,23 @@ constexpr std::string_view kHelpTail =
     "members of each JSON object.\n"
     "Each page's rows are written as soon as the page is scanned (and its links looked up).\n"
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
-    "A KEYWORD GBK cannot hold, or a --cacert, --save-page, --failed or --output file that\n"
-    "cannot be used, is refused before the first request, as wrong usage is; so is an --output\n"
-    "file that --start-at would continue when it does not end as a closed JSON array.\n"
+    "A KEYWORD GBK cannot hold, or a --cacert, --save-page, --failed, --feed or --output file\n"
+    "that cannot be used, is refused before the first request, as wrong usage is; so is an\n"
+    "--output file that --start-at would continue when it does not end as a closed JSON array,\n"
+    "and a --store file in no folder.\n"
     "Ctrl-C or SIGTERM stops the run: no new request, the output is closed, and a line on\n"
     "standard error gives the command that goes on from there; a second Ctrl-C ends at once.\n"
-    "Exit status: 0 done, 1 a search failed, 2 wrong usage or refused input, 3 the engine asked "
-    "for verification, 130 interrupted (Ctrl-C), 143 stopped (SIGTERM).\n";
+    "--new, --feed and --list use the store named by --store or else the user's own:\n"
+    "$XDG_DATA_HOME/jichuan/store.sqlite (~/.local/share/jichuan/store.sqlite), on Windows\n"
+    "%LOCALAPPDATA%\\jichuan\\store.sqlite. A result is its keyword and where it leads: its\n"
+    "target with --resolve, its URL when that is not the engine's /link?url= redirect, else\n"
+    "that redirect, which the engine may change between searches; an advertisement is its\n"
+    "keyword and title. A store that cannot be written does not stop the run: every row is\n"
+    "still written and the run ends with status 1. A file that is not a store of\n"
+    "jichuan-search, or one of a newer version, is refused and left as it was.\n"
+    "Exit status: 0 done, 1 a search failed or the store could not be written, 2 wrong usage "
+    "or refused input, 3 the engine asked for verification, 130 interrupted (Ctrl-C), 143 "
+    "stopped (SIGTERM).\n";
 
 [[noreturn]] void Refuse(std::string_view what) { throw UsageFailure(std::string(what)); }
 
@@ -185,6 +198,37 @@ std::string ProxyAddressText(const CliOptionDeclaration& option, std::string_vie
     if (!value.empty()) ReadProxyAddress(value);
   } catch (const ProxyAddressFailure& failure) {
     Refuse(std::string(option.name) + " " + failure.Message().Bytes());
+  }
+  return std::string(value);
+}
+
+bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int32_t DaysInMonth(int32_t year, int32_t month) {
+  constexpr std::array<int32_t, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Digits only, so that "+1" or " 1" is no part of a date.
+std::optional<int32_t> Digits(std::string_view text) {
+  int32_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+// A day of the calendar written YYYY-MM-DD, as given.
+std::string CalendarDate(const CliOptionDeclaration& option, std::string_view value) {
+  const auto year = Digits(value.substr(0, 4));
+  const auto month = value.size() == 10 ? Digits(value.substr(5, 2)) : std::nullopt;
+  const auto day = value.size() == 10 ? Digits(value.substr(8, 2)) : std::nullopt;
+  const bool valid = value.size() == 10 && value[4] == '-' && value[7] == '-' && year && month &&
+                     day && *month >= 1 && *month <= 12 && *day >= 1 &&
+                     *day <= DaysInMonth(*year, *month);
+  if (!valid) {
+    Refuse(std::string(option.name) + " takes a date written YYYY-MM-DD, not " + Quoted(value));
   }
   return std::string(value);
 }
@@ -342,6 +386,34 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
              "(or HTTPS_PROXY) for https, and no_proxy (or NO_PROXY), hosts, domains,\n"
              "host:port or *, for those asked straight",
      .apply = Keep<&CliOptions::proxy, ProxyAddressText>},
+    {.name = "--store",
+     .value_name = "FILE",
+     .scope = Scope::kSearchOnly,
+     .help = "record every row in the store FILE (SQLite, made on first use), each\n"
+             "page as it is scanned; --new, --feed and --list use it instead of the\n"
+             "user's own store",
+     .apply = Keep<&CliOptions::store_path, NonEmptyText>},
+    {.name = "--new",
+     .scope = Scope::kSearchOnly,
+     .help = "write only the rows whose result the store had never seen before this\n"
+             "run (the first run writes them all); every row is still recorded",
+     .apply = Set<&CliOptions::only_new>},
+    {.name = "--feed",
+     .value_name = "FILE",
+     .scope = Scope::kSearchOnly,
+     .help = "after the run, even an interrupted one, write to FILE an Atom feed of\n"
+             "the 200 results the store first saw last, latest first, replaced whole",
+     .apply = Keep<&CliOptions::feed_path, NonEmptyText>},
+    {.name = "--list",
+     .help = "search nothing: write the stored results of KEYWORD, of the --keywords\n"
+             "FILE, or all, with keyword, page, rank, target, ad, first_seen,\n"
+             "last_seen and times_seen, by keyword and then first seen",
+     .apply = Set<&CliOptions::list>},
+    {.name = "--since",
+     .value_name = "DATE",
+     .help = "with --list, only the results first seen on DATE (YYYY-MM-DD, UTC) or\n"
+             "later",
+     .apply = Keep<&CliOptions::since, CalendarDate>},
     {.name = "--help",
      .short_name = "-h",
      .scope = Scope::kInsteadOfARun,
@@ -471,10 +543,29 @@ class ArgumentReader {
     }
   }
 
+  // A listing takes its keywords as a search does, and its store; nothing
+  // else of a search means anything to it.
+  void CheckListing() const {
+    if (options_.page_path) Refuse("--list reads the store: not with --page");
+    if (options_.keywords_path && keyword_given_) Refuse("--keywords takes no KEYWORD");
+    if (!options_.keywords_path && KeywordsEncodingSeen()) {
+      Refuse("--keywords-encoding needs --keywords");
+    }
+    for (size_t i = 0; i < kOptions.size(); ++i) {
+      const std::string_view name = kOptions[i].name;
+      if (seen_[i] && kOptions[i].scope == OptionScope::kSearchOnly && name != "--keywords" &&
+          name != "--keywords-encoding" && name != "--store") {
+        Refuse(std::string(name) + " needs a search, not --list");
+      }
+    }
+  }
+
   void CheckCombination() const {
     if (options_.csv_fields == CsvFields::kRaw && options_.format != OutputFormat::kCsv) {
       Refuse("--csv-raw needs --format csv");
     }
+    if (options_.list) return CheckListing();
+    if (options_.since) Refuse("--since needs --list");
     if (!options_.page_path) return CheckSearch();
     if (keyword_given_) Refuse("--page takes no KEYWORD");
     if (AnySearchOnlyOption()) Refuse(SearchOnlyRefusal());

@@ -63,6 +63,21 @@ struct CliOptions {
   std::optional<std::string> failed_path;
   // Bound on one whole request, connecting to last byte.
   std::chrono::milliseconds max_time{120'000};
+  // The store every row of the run is recorded in; with --new, --feed or
+  // --list and none named, the user's own (UsersOwnStorePath).
+  std::optional<std::string> store_path;
+  // Write only the rows whose result the store had never seen.
+  bool only_new = false;
+  // Where the Atom feed of the store's latest results goes after the run.
+  std::optional<std::string> feed_path;
+  // Write what the store holds instead of searching.
+  bool list = false;
+  // With --list: only results first seen on this day (UTC) or later,
+  // "YYYY-MM-DD".
+  std::optional<std::string> since;
+
+  // Whether the run reads or writes a store.
+  bool UsesStore() const { return store_path || only_new || feed_path || list; }
 };
 
 // Where an option may be given, and what it does to the reading.
@@ -125,7 +140,9 @@ std::string_view HelpText();
 // of KEYWORD, --keywords and --page, KEYWORD with --keywords, a keyword or a
 // search-only option given with --page, --csv-raw without --format csv,
 // --save-page with --keywords or more
-// than one page, or --start-at or --keywords-encoding without --keywords. An option answered in
+// than one page, --start-at or --keywords-encoding without --keywords, --since
+// without --list, or --list with --page or with an option of a search other
+// than --keywords, --keywords-encoding and --store. An option answered in
 // place of a run (--help) ends the reading where it stands, so nothing after it is refused.
 CliOptions ParseCliOptions(std::span<const std::string_view> args);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "search/code_page.h"
+#include "store/result_store.h"
 
 namespace jichuan {
 
@@ -20,7 +21,8 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::string FailureText(const Failure& failure) {
   if (dynamic_cast<const SilentFailure*>(&failure)) return {};
   if (dynamic_cast<const CommandLineFailure*>(&failure) ||
-      dynamic_cast<const RefusedInputFailure*>(&failure)) {
+      dynamic_cast<const RefusedInputFailure*>(&failure) ||
+      dynamic_cast<const StoreFailure*>(&failure)) {
     return failure.Message().Bytes();
   }
   return GbkToUtf8(ApplyFullStopRule(failure.Message()).View());

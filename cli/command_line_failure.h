@@ -49,7 +49,7 @@ std::string Quoted(std::string_view text);
 
 // The text a failure shows on standard error, UTF-8: the error box's text
 // (the full-stop rule applied, then converted from GBK), the command line's
-// own messages as they stand, nothing for the silent kind.
+// and the store's own messages as they stand, nothing for the silent kind.
 //   ReplyFailure "404 Not Found" -> "404 Not Found."
 std::string FailureText(const Failure& failure);
 

@@ -18,6 +18,7 @@
 #include "cli/row_writer.h"
 #include "cli/run_checks.h"
 #include "cli/run_interruption.h"
+#include "cli/store_recorder.h"
 #include "fetch/request_head.h"
 #include "fetch/web_client.h"
 #include "search/code_page.h"
@@ -74,6 +75,7 @@ class LiveRunReport : public HarvestReport {
     RowStreamWriter& writer;
     FailedKeywordFile* failed;  // null without --failed
     RowsLeftOut left_out;
+    StoreRecorder* store;  // null without the store
   };
 
   // `look_up` (none without --resolve) asks a link through the gate;
@@ -105,6 +107,10 @@ class LiveRunReport : public HarvestReport {
     LeaveOutRows(rows, outputs_.left_out);
     std::optional<VerificationMark> mark;
     if (look_up_ && !rows.empty()) mark = LookUpTargets(page, rows);
+    if (outputs_.store && !rows.empty()) {
+      outputs_.store->RecordPage(rows);
+      TellStoreNotes();
+    }
     outputs_.rows.Write(outputs_.writer.Rows(rows));
     if (mark) {
       progress_.Clear();
@@ -121,6 +127,10 @@ class LiveRunReport : public HarvestReport {
   void Tell(const std::string& line) {
     progress_.Clear();
     WriteAndFlush(outputs_.err, line + "\n");
+  }
+
+  void TellStoreNotes() {
+    for (const std::string& note : outputs_.store->TakeNotes()) Tell(note);
   }
 
  private:
@@ -196,6 +206,40 @@ HarvestPlan Plan(const CliOptions& options, std::istream& in) {
   return plan;
 }
 
+// The words as the user's shell would take them back, one text.
+std::string ShellWords(std::span<const std::string_view> args) {
+  std::string words;
+  for (std::string_view arg : args) words += (words.empty() ? "" : " ") + ShellWord(arg);
+  return words;
+}
+
+// Opens the store of a run that uses one, before the first request, and
+// tells at once when it could not.
+std::optional<StoreRecorder> OpenStore(const CliOptions& options,
+                                       std::span<const std::string_view> args,
+                                       const HarvestPlan& plan, std::ostream& err) {
+  std::optional<StoreRecorder> recorder;
+  if (!options.UsesStore()) return recorder;
+  recorder.emplace(StoreRecorderSettings{
+      .store_path = options.store_path ? *options.store_path : UsersOwnStorePath(),
+      .only_new = options.only_new,
+      .resolve = options.resolve,
+      .engine_prefix = plan.engine_prefix,
+      .options_utf8 = ShellWords(args)});
+  for (const std::string& note : recorder->TakeNotes()) WriteAndFlush(err, note + "\n");
+  return recorder;
+}
+
+// Records the run's end and writes the feed, after an interrupt too: what
+// was recorded is true. Gives whether the store and the feed did their part.
+bool CloseStore(StoreRecorder& store, const CliOptions& options, HarvestEnd end,
+                LiveRunReport& report) {
+  store.EndRun(StoredEndOf(end));
+  const bool fed = !options.feed_path || store.WriteFeed(*options.feed_path);
+  report.TellStoreNotes();
+  return fed && !store.Failed();
+}
+
 int ExitStatus(HarvestEnd end) {
   switch (end) {
     case HarvestEnd::kInterrupted:
@@ -253,6 +297,8 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
     };
   }
 
+  std::optional<StoreRecorder> store = OpenStore(options, args, plan, err);
+
   const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
                            options.resolve, options.row_texts == RowTexts::kCleaned};
   RowOutput rows(options, out);
@@ -260,7 +306,8 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
                          options.csv_fields, options.row_texts);
   rows.Write(writer.Opening());
   LiveRunReport report(
-      {rows, err, writer, failed ? &*failed : nullptr, options.rows_left_out},
+      {rows, err, writer, failed ? &*failed : nullptr, options.rows_left_out,
+       store ? &*store : nullptr},
       options.keywords_path.has_value(), err_is_terminal, look_up, [&gate] { gate.Stop(); },
       plan.engine_prefix);
   const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
@@ -273,7 +320,9 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
   if (outcome.end == HarvestEnd::kInterrupted) {
     report.Tell(ResumeLine(options, args, plan, outcome.stopped_at));
   }
-  return ExitStatus(outcome.end);
+  const bool stored = !store || CloseStore(*store, options, outcome.end, report);
+  const int status = ExitStatus(outcome.end);
+  return status == 0 && !stored ? 1 : status;
 }
 
 }  // namespace jichuan

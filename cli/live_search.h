@@ -36,12 +36,20 @@ std::string VerificationSentence(const VerificationMark& mark);
 // closed (a JSON array ends), and one line on `err` gives the command that
 // goes on from the keyword under way. Progress goes to `err` only when
 // `err_is_terminal`.
-// Returns 0 when every search was done, 1 when one failed, 3 when the engine
-// asked for verification, 130 or 143 when interrupted. Throws UsageFailure for
-// a blank KEYWORD, RefusedInputFailure for keywords or files it cannot use
-// and for a proxy variable that is no proxy address (ChooseProxies, with
-// --proxy), CommandLineFailure when the keyword file cannot be read or the rows cannot
-// be written.
+// With --store, --new or --feed the store (the user's own unless --store
+// names one) is opened before the first request and each page's rows are
+// recorded before they are written (StoreRecorder); with --new only the rows
+// of results never seen before are written. At the end, an interrupted one
+// too, the run's end is recorded and the --feed file written. A store that
+// cannot be opened or written is told on `err` and the rows still all written.
+// Returns 0 when every search was done, 1 when one failed or the store or the
+// feed could not be written, 3 when the engine asked for verification, 130 or
+// 143 when interrupted (3, 130 and 143 over a store's failure). Throws
+// UsageFailure for a blank KEYWORD, RefusedInputFailure for keywords or files
+// it cannot use and for a proxy variable that is no proxy address
+// (ChooseProxies, with --proxy), ForeignStoreFailure for a --store file that
+// is not a store of ours, CommandLineFailure when the keyword file cannot be
+// read or the rows cannot be written.
 int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> args,
                   std::istream& in, std::ostream& out, std::ostream& err, bool err_is_terminal);
 

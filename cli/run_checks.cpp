@@ -63,14 +63,21 @@ void CheckCertificateFile(const std::string& path) {
   }
 }
 
-void CheckWritableFile(std::string_view option, const std::string& path) {
-  const fs::path file = PathFromUtf8(path);
+void CheckFolderOf(std::string_view option, const std::string& path) {
   const std::string folder = FolderOf(path);
   std::error_code ignored;
   if (!fs::is_directory(PathFromUtf8(folder), ignored)) {
     throw FileRefusal("write", option, path, "there is no folder " + folder);
   }
-  if (fs::is_directory(file, ignored)) throw FileRefusal("write", option, path, "it is a folder");
+  if (fs::is_directory(PathFromUtf8(path), ignored)) {
+    throw FileRefusal("write", option, path, "it is a folder");
+  }
+}
+
+void CheckWritableFile(std::string_view option, const std::string& path) {
+  const fs::path file = PathFromUtf8(path);
+  CheckFolderOf(option, path);
+  std::error_code ignored;
   const bool existed = fs::exists(file, ignored);
   errno = 0;
   // Appending leaves an existing file's bytes as they are.
@@ -88,6 +95,10 @@ void CheckRunFiles(const CliOptions& options) {
   if (options.cacert_path) CheckCertificateFile(*options.cacert_path);
   if (options.save_page_path) CheckWritableFile("--save-page", *options.save_page_path);
   if (options.failed_path) CheckWritableFile("--failed", *options.failed_path);
+  if (options.feed_path) CheckWritableFile("--feed", *options.feed_path);
+  // A store that cannot be written is still read and its run goes on; only
+  // where it cannot be at all is refused.
+  if (options.store_path && !options.list) CheckFolderOf("--store", *options.store_path);
   if (options.output_path) {
     CheckWritableFile("--output", *options.output_path);
     if (options.start_at_utf8) OutputFileContinuation(*options.output_path, options.format);

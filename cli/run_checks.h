@@ -13,9 +13,11 @@ namespace jichuan {
 //   --cacert: a readable file holding at least one PEM certificate
 //     ("-----BEGIN CERTIFICATE-----");
 //     "jichuan-search: the --cacert file a.pem holds no PEM certificate."
-//   --save-page, --failed and --output: the folder exists and the file can
-//     be written; with --start-at, --output's end must be one its format can
-//     go on from (OutputFileContinuation);
+//   --save-page, --failed, --feed and --output: the folder exists and the
+//     file can be written; with --start-at, --output's end must be one its
+//     format can go on from (OutputFileContinuation);
+//   --store (of a search): the folder exists and the store is not a folder;
+//     a store that cannot be written is the run's to tell;
 //     "jichuan-search: cannot write the --failed file d/f.txt: there is no
 //      folder d."
 //     "jichuan-search: cannot write the --save-page file p.html: Permission

@@ -11,7 +11,9 @@
 #include "cli/row_cleaning.h"
 #include "cli/row_output.h"
 #include "cli/run_checks.h"
+#include "cli/store_listing.h"
 #include "search/search_run.h"
+#include "store/result_store.h"
 
 namespace jichuan {
 
@@ -51,6 +53,10 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
   CliOptions options = ParseCliOptions(args);
   if (options.help) return WriteAndFlush(out, HelpText()) ? 0 : 1;
   if (options.version) return WriteAndFlush(out, "jichuan-search " JICHUAN_VERSION "\n") ? 0 : 1;
+  if (options.list) {
+    ListStoredResults(options, in, out);
+    return 0;
+  }
   if (!options.page_path) {
     if (before_live_search) before_live_search(options);
     return RunLiveSearch(options, args, in, out, err, err_is_terminal);
@@ -75,6 +81,9 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
   } catch (const UsageFailure& failure) {
     return ShowUsageFailure(failure, err);
   } catch (const RefusedInputFailure& failure) {
+    WriteAndFlush(err, FailureText(failure) + "\n");
+    return 2;
+  } catch (const ForeignStoreFailure& failure) {
     WriteAndFlush(err, FailureText(failure) + "\n");
     return 2;
   } catch (const Failure& failure) {

@@ -28,10 +28,12 @@ using BeforeLiveSearch = std::function<void(const CliOptions& options)>;
 // Exit status 0 with the rows on `out` or in the --output file; 1 with the
 // failure's message as the error box shows it (UTF-8) on `err`; 2 with a
 // one-line usage message on `err`; 3 when the engine asked for verification
-// (RunLiveSearch). --help writes the help text to `out` and gives 0. Progress
+// (RunLiveSearch); 2 also for a file that is not a store of ours. --list
+// writes the stored results (ListStoredResults) and gives 0, 1 when the
+// store cannot be read. --help writes the help text to `out` and gives 0. Progress
 // of long runs goes to `err` only when `err_is_terminal`.
 // `before_live_search`, when given, is called once for a run that fetches
-// (not --help, not --page).
+// (not --help, not --page, not --list).
 int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
                      std::ostream& err, bool err_is_terminal = false,
                      const BeforeLiveSearch& before_live_search = {});

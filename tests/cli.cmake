@@ -46,6 +46,8 @@ if(JICHUAN_WITH_TLS)
   endif()
 endif()
 jichuan_test(link_target_test SOURCES link_target_test.cpp LIBS jichuan_cli)
+jichuan_test(result_identity_test SOURCES result_identity_test.cpp LIBS jichuan_cli)
+jichuan_test(store_recorder_test SOURCES store_recorder_test.cpp LIBS jichuan_cli)
 jichuan_test(keyword_list_test SOURCES keyword_list_test.cpp LIBS jichuan_cli)
 jichuan_test(run_checks_test SOURCES run_checks_test.cpp LIBS jichuan_cli jichuan_program_run)
 jichuan_test(harvest_test SOURCES harvest_test.cpp LIBS jichuan_cli)
@@ -79,9 +81,22 @@ target_compile_definitions(cli_refusals_test PRIVATE
 # Long runs through the built program: interrupts by signal, the pace of the
 # requests in nginx's log, the whole-request bound.
 if(NOT WIN32)
+  add_library(jichuan_running_program STATIC running_program.cpp)
+  target_include_directories(jichuan_running_program PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(jichuan_running_program PUBLIC jichuan_program_run)
   jichuan_test(cli_long_run_test SOURCES cli_long_run_test.cpp
-               LIBS jichuan_program_run jichuan_nginx_server jichuan_scripted_server)
+               LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
+                    jichuan_scripted_server)
   add_dependencies(cli_long_run_test jichuan-search)
   target_compile_definitions(cli_long_run_test PRIVATE
+    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+
+  # The store through the built program: what is new, the listing, the feed,
+  # a killed run, two runs at once, refused and read-only files.
+  jichuan_test(cli_store_test SOURCES cli_store_test.cpp
+               LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
+                    jichuan_scripted_server)
+  add_dependencies(cli_store_test jichuan-search)
+  target_compile_definitions(cli_store_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
 endif()

@@ -2,11 +2,8 @@
 // rows written as pages come, an interrupt that keeps them and says how to go
 // on, one pace for every request to the engine, no request after the engine
 // asked for verification, and a bound on a whole request.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,21 +18,22 @@
 
 #include "tests/nginx_server.h"
 #include "tests/program_run.h"
+#include "tests/running_program.h"
 #include "tests/scripted_server.h"
-
-extern char** environ;
 
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using test_support::Lines;
 using test_support::LoggedRequest;
 using test_support::NginxOptions;
 using test_support::NginxServer;
 using test_support::ProcessResult;
 using test_support::ReadWholeFile;
 using test_support::RunIn;
+using test_support::RunningProgram;
 using test_support::ScriptedReply;
 using test_support::ScriptedServer;
 using Clock = std::chrono::steady_clock;
@@ -63,74 +61,6 @@ constexpr char kSite[] = R"(
     return 302 http://target.example/$arg_url;
   }
 )";
-
-// The program started in the background, its standard streams in files, so
-// that a test can signal it mid-run.
-class RunningProgram {
- public:
-  RunningProgram(const fs::path& dir, const std::vector<std::string>& args) : dir_(dir) {
-    std::vector<std::string> words = {JICHUAN_SEARCH_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, (dir / "program.out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, (dir / "program.err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&files);
-  }
-  ~RunningProgram() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  bool Started() const { return pid_ > 0; }
-  std::string Out() const { return ReadWholeFile(dir_ / "program.out"); }
-  std::string Err() const { return ReadWholeFile(dir_ / "program.err"); }
-  void Signal(int signal) const { kill(pid_, signal); }
-
-  // Waits until standard output holds `text`; false after `limit`.
-  bool WaitForOutput(const std::string& text, milliseconds limit) const {
-    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
-      if (Out().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return false;
-  }
-
-  // The exit status, 128 + the signal for a program a signal ended, or -1
-  // when it is still running after `limit`.
-  int Wait(milliseconds limit) {
-    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    return -1;
-  }
-
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string NumberedKeyword(int n) { return (n < 10 ? "kw0" : "kw") + std::to_string(n); }
 
@@ -203,7 +133,7 @@ TEST_P(CliInterruptTest, KeepsTheFinishedPagesAndSaysHowToGoOn) {
                                          "--delay",    "0.3",
                                          "--format",   "json",
                                          "--failed",   (dir_ / "failed.txt").string()};
-  RunningProgram program(dir_, args);
+  RunningProgram program(dir_, JICHUAN_SEARCH_BINARY, args);
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(program.WaitForOutput("kw03 two", milliseconds(20'000))) << program.Err();
   program.Signal(GetParam().signal);
@@ -251,7 +181,8 @@ TEST_F(CliLongRunTest, SecondInterruptEndsAtOnce) {
   ScriptedReply silent;
   silent.close_after = false;
   ScriptedServer server({silent});
-  RunningProgram program(dir_, {"--engine", server.Address("/s?wd="), "--timeout", "60", "kw"});
+  RunningProgram program(dir_, JICHUAN_SEARCH_BINARY,
+                         {"--engine", server.Address("/s?wd="), "--timeout", "60", "kw"});
   ASSERT_TRUE(program.Started());
   for (const auto end = Clock::now() + milliseconds(10'000);
        server.ConnectionCount() == 0 && Clock::now() < end;) {

@@ -129,6 +129,26 @@ TEST(CliOptionsTest, ReadsTheOptionsOfManySearches) {
   EXPECT_EQ(plain.max_time, milliseconds(120'000));
 }
 
+TEST(CliOptionsTest, ReadsTheOptionsOfTheStore) {
+  const CliOptions watch = Parse({"--new", "--keywords", "brands.txt", "--feed", "new.atom"});
+  EXPECT_TRUE(watch.only_new);
+  EXPECT_EQ(watch.feed_path, "new.atom");
+  EXPECT_FALSE(watch.store_path) << "the user's own store is used";
+  EXPECT_TRUE(watch.UsesStore());
+
+  const CliOptions listing =
+      Parse({"--list", "--store=s.sqlite", "--since", "2024-02-29", "-f", "csv", "霁川"});
+  EXPECT_TRUE(listing.list);
+  EXPECT_EQ(listing.store_path, "s.sqlite");
+  EXPECT_EQ(listing.since, "2024-02-29");
+  EXPECT_EQ(listing.keyword_utf8, "霁川");
+
+  EXPECT_TRUE(Parse({"--list"}).UsesStore()) << "all keywords, no KEYWORD needed";
+  EXPECT_TRUE(Parse({"--list", "--keywords", "k.txt", "--keywords-encoding", "gbk"}).list);
+  EXPECT_TRUE(Parse({"--store", "s.sqlite", "kw"}).UsesStore());
+  EXPECT_FALSE(Parse({"kw"}).UsesStore());
+}
+
 TEST(CliOptionsTest, PagesAndDelayAtTheirEnds) {
   EXPECT_EQ(Parse({"--pages", "1", "k"}).pages, 1);
   EXPECT_EQ(Parse({"--pages", "50", "k"}).pages, 50);
@@ -206,7 +226,8 @@ TEST(CliOptionsTest, HelpNamesEveryOption) {
         "--save-page",  "--keywords", "--pages",    "--delay",     "--resolve",
         "--user-agent", "--cacert",   "--help",     "--max-time",  "--keywords-encoding",
         "--start-at",   "--failed",   "--output",   "--csv-raw",   "--clean",
-        "--no-ads",     "--proxy",    "http_proxy", "https_proxy", "no_proxy"}) {
+        "--no-ads",     "--proxy",    "http_proxy", "https_proxy", "no_proxy",
+        "--store",      "--new",      "--feed",     "--list",      "--since"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
 }
@@ -337,6 +358,48 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyStartAt", {"--keywords", "k.txt", "--start-at="}, "--start-at takes"},
         UsageCase{"ZeroMaxTime", {"k", "--max-time", "0"}, "--max-time takes"},
         UsageCase{"PageWithFailed", {"--page", "p.html", "--failed", "f.txt"}, "need a search"}),
+    CaseName<UsageCase>);
+
+// A listing reads the store and asks nothing of the engine: the options of a
+// search are refused with it, and a date must be one of the calendar.
+INSTANTIATE_TEST_SUITE_P(
+    Store, CliUsageTest,
+    testing::Values(
+        UsageCase{"SinceWithoutList", {"k", "--since", "2026-01-01"}, "--since needs --list"},
+        UsageCase{
+            "SinceWithPage", {"--page", "p.html", "--since", "2026-01-01"}, "--since needs --list"},
+        UsageCase{"ListWithPage", {"--list", "--page", "p.html"}, "--list reads the store"},
+        UsageCase{
+            "ListWithPages", {"--list", "--pages", "2"}, "--pages needs a search, not --list"},
+        UsageCase{"ListWithResolve", {"--list", "--resolve"}, "--resolve needs a search"},
+        UsageCase{"ListWithNew", {"--list", "--new"}, "--new needs a search, not --list"},
+        UsageCase{"ListWithFeed", {"--list", "--feed", "f.atom"}, "--feed needs a search"},
+        UsageCase{"ListWithEngine", {"--list", "--engine", "http://h/s?wd="}, "--engine needs"},
+        UsageCase{"ListWithStartAt",
+                  {"--list", "--keywords", "k.txt", "--start-at", "k"},
+                  "--start-at needs a search"},
+        UsageCase{"ListWithKeywordAndKeywords",
+                  {"--list", "--keywords", "k.txt", "k"},
+                  "--keywords takes no KEYWORD"},
+        UsageCase{"ListWithKeywordsEncodingAlone",
+                  {"--list", "--keywords-encoding", "gbk"},
+                  "--keywords-encoding needs --keywords"},
+        UsageCase{"PageWithStore", {"--page", "p.html", "--store", "s.sqlite"}, "need a search"},
+        UsageCase{"PageWithNew", {"--page", "p.html", "--new"}, "need a search"},
+        UsageCase{"EmptyStore", {"k", "--store="}, "--store takes a non-empty value"},
+        UsageCase{"NewWithValue", {"k", "--new=yes"}, "--new takes no value"},
+        UsageCase{"NoSuchMonth",
+                  {"--list", "--since", "2026-13-01"},
+                  "--since takes a date written YYYY-MM-DD, not \"2026-13-01\""},
+        UsageCase{"MonthZero", {"--list", "--since", "2026-00-10"}, "not \"2026-00-10\""},
+        UsageCase{"DayPastTheMonth", {"--list", "--since", "2026-04-31"}, "not \"2026-04-31\""},
+        UsageCase{"LeapDayOfACommonYear", {"--list", "--since", "2023-02-29"}, "not"},
+        UsageCase{"LeapDayOfACentury", {"--list", "--since", "1900-02-29"}, "not"},
+        UsageCase{"OneDigitMonth", {"--list", "--since", "2026-1-01"}, "not \"2026-1-01\""},
+        UsageCase{"SlashesForDashes", {"--list", "--since", "2026/01/01"}, "not"},
+        UsageCase{"WithATime", {"--list", "--since", "2026-01-01T00:00"}, "not"},
+        UsageCase{"SignedYear", {"--list", "--since", "+026-01-01"}, "not"},
+        UsageCase{"EmptyDate", {"--list", "--since="}, "not \"\""}),
     CaseName<UsageCase>);
 
 // The fetch refuses a port that is not 1 to 65535 in plain digits: so does the

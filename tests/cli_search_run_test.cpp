@@ -19,11 +19,13 @@ namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Lines;
 using test_support::NginxOptions;
 using test_support::NginxServer;
 using test_support::ProcessResult;
 using test_support::ReadWholeFile;
 using test_support::RunIn;
+using test_support::TabFields;
 using test_support::TestCertificates;
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
@@ -67,21 +69,6 @@ std::string ResultPage(const std::vector<Link>& links) {
     page += "<h3 class=\"t\"><a href=\"" + link.href + "\">" + link.title + "</a></h3>\n";
   }
   return page + "</body></html>\n";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  if (!line.empty() && line.back() == '\t') fields.emplace_back();
-  return fields;
 }
 
 class CliSearchRunTest : public ::testing::Test {
@@ -131,7 +118,7 @@ TEST_F(CliSearchRunTest, PagesAreAskedByNumberUntilOneHasNoResults) {
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 24u) << result.out;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::vector<std::string> fields = Fields(lines[i]);
+    const std::vector<std::string> fields = TabFields(lines[i]);
     ASSERT_EQ(fields.size(), 4u) << lines[i];
     const size_t page = i < 10 ? 1 : 2;
     const size_t rank = i < 10 ? i + 1 : i - 9;

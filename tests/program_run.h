@@ -33,4 +33,12 @@ ProcessResult RunIn(const std::filesystem::path& scratch, const std::filesystem:
 // Every byte of the file at `path`; empty when it cannot be opened.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// The lines of a program's output, without their LF: "a\nb\n" and "a\nb"
+// give {"a", "b"}; "" gives none.
+std::vector<std::string> Lines(const std::string& text);
+
+// The tab-separated fields of one TSV line, an empty last one included:
+// "a\t\tb" gives {"a", "", "b"}, "a\t" gives {"a", ""}.
+std::vector<std::string> TabFields(const std::string& line);
+
 }  // namespace jichuan::test_support

@@ -1,0 +1,82 @@
+// A jichuan-search run's rows recorded in the store, page by page, and which
+// of them the store had never seen: for --store, --new and --feed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/harvest.h"
+#include "cli/row_writer.h"
+#include "search/byte_text.h"
+#include "store/result_store.h"
+
+namespace jichuan {
+
+struct StoreRecorderSettings {
+  // UTF-8 file name of the store.
+  std::string store_path;
+  // Keep only the rows whose result the store had never seen (--new).
+  bool only_new = false;
+  // The run looks up link targets (--resolve).
+  bool resolve = false;
+  // The engine's search address, GBK, as the run asks it.
+  ByteText engine_prefix;
+  // The options as given, one text (UTF-8), for the run's record.
+  std::string options_utf8;
+};
+
+// Records a run in the store. What the user must hear of it waits in
+// TakeNotes for the run to tell on standard error. A store that cannot be
+// opened or written does not stop the run: its failure is noted once (the
+// store's message, naming it, then what the run does without it), nothing
+// more is recorded, and every row is kept from then on, --new or not. A file
+// that is not a store of ours is refused before anything is recorded.
+class StoreRecorder {
+ public:
+  // Opens the store and records the run's start. Throws ForeignStoreFailure
+  // for a file that is not a store of ours or is one of a newer version (the
+  // file left as it was).
+  explicit StoreRecorder(const StoreRecorderSettings& settings);
+
+  // Records the rows of one page (their identities from IdentifyResult) and,
+  // with --new, takes out of `rows` those whose result an earlier run had
+  // seen, keeping the others in their order. Without --resolve, --new notes
+  // once, at the first row known only by the engine's redirect link, that
+  // such a row may be new again at the next search.
+  void RecordPage(std::vector<DetailedRow>& rows);
+
+  // Records how the run ended, unless the store failed.
+  void EndRun(StoredRunEnd end);
+
+  // Writes the Atom feed of the store's latest first-seen results to the
+  // file at `feed_path` (UTF-8), replaced whole, from what the store holds
+  // (what this run recorded included). Notes the failure and gives false
+  // when the store could not be read or the file not written.
+  bool WriteFeed(const std::string& feed_path);
+
+  // Whether the store failed during the run.
+  bool Failed() const { return failed_; }
+
+  // The lines noted since the last call (UTF-8, without line ends), oldest
+  // first.
+  std::vector<std::string> TakeNotes() { return std::exchange(notes_, {}); }
+
+ private:
+  void Fail(const StoreFailure& failure);
+
+  StoreRecorderSettings settings_;
+  std::vector<std::string> notes_;
+  std::optional<ResultStore> store_;
+  std::optional<int64_t> run_;
+  bool failed_ = false;
+  bool link_note_told_ = false;
+};
+
+// How the store records a run that ended as `end`: all done as done, a
+// failed keyword as failed, a verification answer as blocked, an interrupt
+// as interrupted.
+StoredRunEnd StoredEndOf(HarvestEnd end);
+
+}  // namespace jichuan
