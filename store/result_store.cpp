@@ -68,8 +68,6 @@ constexpr const char* kResultColumns = R"sql(
 
 constexpr const char* kResultIndexes = R"sql(
 CREATE UNIQUE INDEX results_by_identity ON results (keyword, identity);
-CREATE INDEX results_in_listing_order ON results (keyword, first_seen);
-CREATE INDEX results_by_first_seen ON results (first_seen);
 )sql";
 
 constexpr const char* kSightingColumns = R"sql(
@@ -113,17 +111,17 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)
   "keyword, page, rank, title, url, target, advertisement, identity, first_seen, last_seen, " \
   "times_seen, result"
 
-// Every keyword: the listing index read in its order. The unary plus keeps
-// the planner off the first-seen index, which would sort the whole store
-// before the first row.
+// A result's row is made when it is first seen, so its number follows the
+// order of first seen and no index of times is kept up as rows arrive.
+// Every keyword: the identity index read in keyword order.
 constexpr const char* kListAll = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
                                  " FROM results WHERE +first_seen >= ?1"
-                                 " ORDER BY keyword, first_seen, result";
+                                 " ORDER BY keyword, result";
 constexpr const char* kListKeyword = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
                                      " FROM results WHERE keyword = ?1 AND first_seen >= ?2"
-                                     " ORDER BY first_seen, result";
+                                     " ORDER BY result";
 constexpr const char* kLatestFirstSeen = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
-                                         " FROM results ORDER BY first_seen DESC, result DESC"
+                                         " FROM results ORDER BY result DESC"
                                          " LIMIT ?1";
 #undef JICHUAN_STORED_RESULT_COLUMNS
 
@@ -366,11 +364,13 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
   }
   if (!database.IsReadOnly()) {
     // The write-ahead log lets a listing read while a run writes, and a kill
-    // at any moment loses at most the transaction under way. FULL syncs the
-    // log at each commit: one flush per page, small beside fetching the
-    // page, and a page recorded stays recorded through a power cut too.
+    // at any moment loses at most the transaction under way. NORMAL leaves
+    // the flushing to the log's checkpoints: a flush per page would cost
+    // more than the page's search against a near engine, and a killed
+    // program loses nothing the system already holds; only a power cut may
+    // take the last pages back, never the store's soundness.
     database.Execute("PRAGMA journal_mode = WAL");
-    database.Execute("PRAGMA synchronous = FULL");
+    database.Execute("PRAGMA synchronous = NORMAL");
   }
   database.Execute("PRAGMA foreign_keys = ON");
   // A large store's indexes are read at random as rows arrive: more of them
@@ -462,8 +462,10 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
   first_seen_now.reserve(rows.size());
   Connection& c = *connection_;
   try {
-    const std::string now = c.Now();
     SqliteTransaction transaction(c.database);
+    // Read once the store is this run's alone, so that results are numbered
+    // in the order they were first seen, even with two runs at once.
+    const std::string now = c.Now();
     SqliteStatement& record = c.Prepared(c.record_result, kRecordResult);
     SqliteStatement& sighting = c.Prepared(c.record_sighting, kRecordSighting);
     for (const GatheredRow& row : rows) {
