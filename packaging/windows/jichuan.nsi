@@ -58,8 +58,8 @@ FunctionEnd
 
 ; Runs the uninstaller of the version the key names, in its own folder and
 ; waiting for it, then takes that uninstaller and its emptied folder away.
-; Aborts the install when that uninstaller fails, as the two versions' files
-; would otherwise mix.
+; When that uninstaller fails, stops with exit status 2 before installing
+; anything, so the two versions' files never mix.
 Function RemoveEarlierVersion
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   StrCmp $0 "" done
