@@ -1,6 +1,7 @@
 #include "cli/live_search.h"
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -10,6 +11,7 @@
 #include "cli/harvest.h"
 #include "cli/keyword_list.h"
 #include "cli/link_resolver.h"
+#include "cli/ordered_worker.h"
 #include "cli/page_files.h"
 #include "cli/program_streams.h"
 #include "cli/resume_command.h"
@@ -28,27 +30,45 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Pages scanned ahead of the store: enough to ride out a slow checkpoint.
+constexpr std::size_t kPagesWaitingToBeRecorded = 8;
+
 // Progress shows only once a run has taken this long.
 constexpr std::chrono::seconds kMoment(1);
 constexpr std::string_view kClearLine = "\r\x1B[K";
 
-// Progress on standard error, one line redrawn in place, on a terminal only.
+// Progress on standard error, one line redrawn in place, on a terminal only,
+// and the run's other lines there. The recording thread tells too.
 class ProgressLine {
  public:
   ProgressLine(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
 
   void Show(const std::string& line) {
+    std::lock_guard lock(mutex_);
     if (!terminal_ || Clock::now() - start_ < kMoment) return;
     WriteAndFlush(err_, std::string(kClearLine) + line);
     shown_ = true;
   }
 
   void Clear() {
+    std::lock_guard lock(mutex_);
+    ClearShown();
+  }
+
+  // Writes `line` and its line end, the progress line cleared first.
+  void Tell(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    ClearShown();
+    WriteAndFlush(err_, line + "\n");
+  }
+
+ private:
+  void ClearShown() {
     if (shown_) WriteAndFlush(err_, kClearLine);
     shown_ = false;
   }
 
- private:
+  std::mutex mutex_;
   std::ostream& err_;
   bool terminal_;
   bool shown_ = false;
@@ -66,7 +86,9 @@ std::string Whereabouts(const ScannedPage& page) {
 // Where a live run's findings go: the rows to their output page by page,
 // failures and progress to standard error, failed keywords to --failed.
 // With one KEYWORD a failure shows exactly as the error box would; with a
-// list, the keyword goes before it.
+// list, the keyword goes before it. With a store, each page is recorded and
+// then its rows written on a thread of the report's own, while the next page
+// is fetched: rows on the output are always in the store.
 class LiveRunReport : public HarvestReport {
  public:
   struct Outputs {
@@ -87,7 +109,9 @@ class LiveRunReport : public HarvestReport {
         progress_(outputs.err, terminal),
         look_up_(std::move(look_up)),
         stop_requests_(std::move(stop_requests)),
-        engine_prefix_(std::move(engine_prefix)) {}
+        engine_prefix_(std::move(engine_prefix)) {
+    if (outputs_.store) recording_.emplace(kPagesWaitingToBeRecorded);
+  }
 
   void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
                     const std::optional<VerificationMark>& mark) override {
@@ -107,11 +131,11 @@ class LiveRunReport : public HarvestReport {
     LeaveOutRows(rows, outputs_.left_out);
     std::optional<VerificationMark> mark;
     if (look_up_ && !rows.empty()) mark = LookUpTargets(page, rows);
-    if (outputs_.store && !rows.empty()) {
-      outputs_.store->RecordPage(rows);
-      TellStoreNotes();
+    if (recording_) {
+      recording_->Post([this, rows = std::move(rows)]() mutable { RecordAndWrite(rows); });
+    } else {
+      outputs_.rows.Write(outputs_.writer.Rows(rows));
     }
-    outputs_.rows.Write(outputs_.writer.Rows(rows));
     if (mark) {
       progress_.Clear();
       Blocked(page.keyword_utf8, *mark);
@@ -121,19 +145,28 @@ class LiveRunReport : public HarvestReport {
     return std::nullopt;
   }
 
-  // Clears the progress line for good, as the run ends.
-  void EndProgress() { progress_.Clear(); }
-
-  void Tell(const std::string& line) {
+  // Clears the progress line for good, as the run ends, once every page
+  // scanned is recorded and written. Throws what recording or writing threw.
+  void EndPages() {
+    if (recording_) recording_->Finish();
     progress_.Clear();
-    WriteAndFlush(outputs_.err, line + "\n");
   }
+
+  void Tell(const std::string& line) { progress_.Tell(line); }
 
   void TellStoreNotes() {
     for (const std::string& note : outputs_.store->TakeNotes()) Tell(note);
   }
 
  private:
+  void RecordAndWrite(std::vector<DetailedRow>& rows) {
+    if (!rows.empty()) {
+      outputs_.store->RecordPage(rows);
+      TellStoreNotes();
+    }
+    outputs_.rows.Write(outputs_.writer.Rows(rows));
+  }
+
   std::optional<VerificationMark> LookUpTargets(const ScannedPage& page,
                                                 std::vector<DetailedRow>& rows) {
     progress_.Show(Whereabouts(page) + ", looking up " + std::to_string(rows.size()) +
@@ -156,6 +189,8 @@ class LiveRunReport : public HarvestReport {
   ExchangeFunction look_up_;
   std::function<void()> stop_requests_;
   ByteText engine_prefix_;
+  // Last, so its jobs, which use the members above, end first.
+  std::optional<OrderedWorker> recording_;
 };
 
 WebClientSettings ClientSettings(const CliOptions& options) {
@@ -311,7 +346,7 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
       options.keywords_path.has_value(), err_is_terminal, look_up, [&gate] { gate.Stop(); },
       plan.engine_prefix);
   const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
-  report.EndProgress();
+  report.EndPages();
   rows.Write(writer.Closing());
 
   for (size_t i = outcome.stopped_at; failed && i < plan.keywords_utf8.size(); ++i) {

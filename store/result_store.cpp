@@ -431,26 +431,37 @@ int64_t ResultStore::BeginRun(const std::string& engine_utf8, const std::string&
 
 namespace {
 
-// Binds a GBK text as its bytes at `parameter` and as UTF-8 text at
+// A row's texts as UTF-8, made once for both statements that bind them.
+struct RowUtf8 {
+  std::string title;
+  std::string url;
+  std::string target;
+};
+
+RowUtf8 Utf8Of(const GatheredRow& row) {
+  return {GbkToUtf8(row.title.View()), GbkToUtf8(row.url.View()), GbkToUtf8(row.target.View())};
+}
+
+// Binds a GBK text as its bytes at `parameter` and its UTF-8 text at
 // `text_parameter`; an empty text that may be absent binds NULL to both.
 void BindGbk(SqliteStatement& statement, int parameter, int text_parameter, const ByteText& text,
-             bool empty_is_absent) {
+             const std::string& utf8, bool empty_is_absent) {
   if (empty_is_absent && text.IsEmpty()) {
     statement.BindNull(parameter);
     statement.BindNull(text_parameter);
     return;
   }
   statement.BindBlob(parameter, text.View());
-  statement.BindText(text_parameter, GbkToUtf8(text.View()));
+  statement.BindText(text_parameter, utf8);
 }
 
 // Binds the row's columns, in the order of kRowColumns, from `first` on.
-void BindRow(SqliteStatement& statement, int first, const GatheredRow& row) {
+void BindRow(SqliteStatement& statement, int first, const GatheredRow& row, const RowUtf8& utf8) {
   statement.BindInt64(first, row.page);
   statement.BindInt64(first + 1, row.rank);
-  BindGbk(statement, first + 2, first + 6, row.title, false);
-  BindGbk(statement, first + 3, first + 7, row.url, false);
-  BindGbk(statement, first + 4, first + 8, row.target, true);
+  BindGbk(statement, first + 2, first + 6, row.title, utf8.title, false);
+  BindGbk(statement, first + 3, first + 7, row.url, utf8.url, false);
+  BindGbk(statement, first + 4, first + 8, row.target, utf8.target, true);
   statement.BindInt64(first + 5, row.advertisement ? 1 : 0);
 }
 
@@ -468,7 +479,15 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
     const std::string now = c.Now();
     SqliteStatement& record = c.Prepared(c.record_result, kRecordResult);
     SqliteStatement& sighting = c.Prepared(c.record_sighting, kRecordSighting);
+    // A page's rows are usually one keyword's.
+    const ByteText* keyword = nullptr;
+    std::string keyword_utf8;
     for (const GatheredRow& row : rows) {
+      if (keyword == nullptr || row.keyword != *keyword) {
+        keyword = &row.keyword;
+        keyword_utf8 = GbkToUtf8(keyword->View());
+      }
+      const RowUtf8 utf8 = Utf8Of(row);
       int64_t result = 0;
       {
         StatementReset reset(record);
@@ -476,8 +495,8 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
         record.BindText(2, row.identity);
         record.BindText(3, now);
         record.BindInt64(4, run);
-        record.BindText(5, GbkToUtf8(row.keyword.View()));
-        BindRow(record, kResultRowParameter, row);
+        record.BindText(5, keyword_utf8);
+        BindRow(record, kResultRowParameter, row, utf8);
         record.Step();
         result = record.ColumnInt64(0);
         first_seen_now.push_back(record.ColumnInt64(1) == run);
@@ -488,7 +507,7 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
       sighting.BindInt64(1, run);
       sighting.BindInt64(2, result);
       sighting.BindText(3, now);
-      BindRow(sighting, kSightingRowParameter, row);
+      BindRow(sighting, kSightingRowParameter, row, utf8);
       sighting.Run();
     }
     transaction.Commit();

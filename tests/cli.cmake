@@ -1,5 +1,6 @@
 jichuan_test(cli_options_test SOURCES cli_options_test.cpp LIBS jichuan_cli)
 jichuan_test(engine_gate_test SOURCES engine_gate_test.cpp LIBS jichuan_cli)
+jichuan_test(ordered_worker_test SOURCES ordered_worker_test.cpp LIBS jichuan_cli)
 jichuan_test(resume_command_test SOURCES resume_command_test.cpp LIBS jichuan_cli)
 jichuan_test(run_interruption_test SOURCES run_interruption_test.cpp LIBS jichuan_cli)
 jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)

@@ -3,9 +3,7 @@ jichuan_test(store_location_test SOURCES store_location_test.cpp LIBS jichuan_st
 jichuan_test(whole_file_test SOURCES whole_file_test.cpp LIBS jichuan_store_files)
 jichuan_test(atom_feed_test SOURCES atom_feed_test.cpp LIBS jichuan_store_files)
 
-# The SQLite store itself, where SQLite is found.
-if(TARGET jichuan_store)
-  jichuan_test(sqlite_database_test SOURCES sqlite_database_test.cpp
-               LIBS jichuan_store jichuan_sqlite3)
-  jichuan_test(result_store_test SOURCES result_store_test.cpp LIBS jichuan_store jichuan_sqlite3)
-endif()
+# The SQLite store itself.
+jichuan_test(sqlite_database_test SOURCES sqlite_database_test.cpp
+             LIBS jichuan_store jichuan_sqlite3)
+jichuan_test(result_store_test SOURCES result_store_test.cpp LIBS jichuan_store jichuan_sqlite3)
