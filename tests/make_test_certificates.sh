@@ -9,7 +9,9 @@ dir=${1:?folder}
 names=${2:?server names}
 cd "$dir"
 printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\n' "$names" >server.ext
-key=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+# RSA: Wine's crypt32 now and then refuses a sound ECDSA signature of a test
+# certificate ("the certificate's signature is not valid").
+key=(-newkey rsa:2048 -nodes)
 {
   openssl req -x509 "${key[@]}" -keyout ca.key -out ca.pem -days 2 -subj '/CN=jichuan test authority'
   openssl req "${key[@]}" -keyout server.key -out server.csr -subj '/CN=jichuan test'
