@@ -33,12 +33,16 @@ add_dependencies(cli_request_capture_test jichuan-search)
 target_compile_definitions(cli_request_capture_test PRIVATE
   JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
 
-# jichuan-search's fetch against nginx; https with an authority made by openssl.
+# jichuan-search's fetch against nginx; https with an authority made by openssl,
+# over OpenSSL or, in the Windows build, Schannel.
 if(JICHUAN_WITH_TLS)
   add_library(jichuan_test_certificates STATIC test_certificates.cpp)
   target_include_directories(jichuan_test_certificates PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(jichuan_test_certificates PRIVATE
+    JICHUAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   jichuan_test(web_client_test SOURCES web_client_test.cpp
-               LIBS jichuan_fetch_web_tls jichuan_nginx_server jichuan_test_certificates)
+               LIBS jichuan_fetch_web_tls jichuan_nginx_server jichuan_scripted_server
+                    jichuan_test_certificates)
   # The same through a real proxy; tinyproxy is a Linux program.
   if(NOT WIN32)
     jichuan_test(web_client_proxy_test SOURCES web_client_proxy_test.cpp
@@ -54,14 +58,25 @@ jichuan_test(run_checks_test SOURCES run_checks_test.cpp LIBS jichuan_cli jichua
 jichuan_test(harvest_test SOURCES harvest_test.cpp LIBS jichuan_cli)
 jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli)
 
-# Runs of many searches against nginx, through the built program.
-if(JICHUAN_WITH_TLS)
-  jichuan_test(tls_handoff_test SOURCES tls_handoff_test.cpp LIBS jichuan_cli)
+# Runs of many searches against nginx, through the built program. Linux only:
+# it makes a terminal with script(1) and reads JSON with python3.
+if(NOT WIN32)
   jichuan_test(cli_search_run_test SOURCES cli_search_run_test.cpp
-               LIBS jichuan_program_run jichuan_nginx_server jichuan_test_certificates)
+               LIBS jichuan_program_run jichuan_nginx_server)
   add_dependencies(cli_search_run_test jichuan-search)
   target_compile_definitions(cli_search_run_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+endif()
+if(JICHUAN_WITH_TLS)
+  # Only the OpenSSL build hands https runs to a second program.
+  if(NOT WIN32)
+    jichuan_test(tls_handoff_test SOURCES tls_handoff_test.cpp LIBS jichuan_cli)
+  endif()
+  jichuan_test(cli_https_test SOURCES cli_https_test.cpp
+               LIBS jichuan_program_run jichuan_nginx_server jichuan_test_certificates)
+  add_dependencies(cli_https_test jichuan-search)
+  target_compile_definitions(cli_https_test PRIVATE
+    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
   # Runs through a real proxy; tinyproxy is a Linux program.
   if(NOT WIN32)
     jichuan_test(cli_proxy_test SOURCES cli_proxy_test.cpp

@@ -1,6 +1,6 @@
 // jichuan-search's runs of many searches against a real nginx: pages asked
 // by number, keyword lists, the engine's verification answers, link targets,
-// the User-Agent sent and https.
+// and the User-Agent sent.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +13,6 @@
 
 #include "tests/nginx_server.h"
 #include "tests/program_run.h"
-#include "tests/test_certificates.h"
 
 namespace jichuan {
 namespace {
@@ -26,7 +25,6 @@ using test_support::ProcessResult;
 using test_support::ReadWholeFile;
 using test_support::RunIn;
 using test_support::TabFields;
-using test_support::TestCertificates;
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -288,63 +286,6 @@ TEST_F(CliSearchRunTest, ProgressOnlyOnATerminal) {
   // The line is cleared before the run ends, and the rows are not touched.
   EXPECT_TRUE(terminal.out.ends_with("\r\x1B[K")) << terminal.out;
   EXPECT_EQ(ReadWholeFile(dir_ / "rows"), "a1\thttp://a/1\talpha\nb1\thttp://b/1\tbeta\n");
-}
-
-class CliHttpsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
-    if (!TestCertificates::Available()) GTEST_SKIP() << "openssl is not installed";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_https_" + std::to_string(getpid()) + "_" + info->name());
-    fs::create_directories(dir_);
-    certificates_ = std::make_unique<TestCertificates>("DNS:localhost");
-    nginx_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + kSite,
-                                           NginxOptions{.tls = true});
-    nginx_->WriteFile("s/kw/page.html", ResultPage({{"secure", "https://a/1"}}));
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  std::string Engine() const {
-    return "https://localhost:" + std::to_string(nginx_->Port()) + "/s?wd=";
-  }
-
-  fs::path dir_;
-  std::unique_ptr<TestCertificates> certificates_;
-  std::unique_ptr<NginxServer> nginx_;
-};
-
-TEST_F(CliHttpsTest, SearchesOverTlsTrustingTheGivenAuthority) {
-  const ProcessResult result =
-      RunIn(dir_, JICHUAN_SEARCH_BINARY,
-            {"--engine", Engine(), "--cacert", certificates_->AuthorityFile().string(), "kw"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "secure\thttps://a/1\n");
-}
-
-TEST_F(CliHttpsTest, UnknownAuthorityIsAFailureNamingTheReason) {
-  const ProcessResult result = RunIn(dir_, JICHUAN_SEARCH_BINARY, {"--engine", Engine(), "kw"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err.starts_with("Secure connection to localhost failed: ")) << result.err;
-  EXPECT_NE(result.err.find("unable to get local issuer certificate"), std::string::npos)
-      << result.err;
-}
-
-// jichuan-search itself has no TLS: an https run succeeds above only because
-// it is handed to jichuan-search-tls in the same folder.
-TEST_F(CliHttpsTest, WithoutItsTlsProgramBesideHttpsIsRefused) {
-  fs::create_directories(dir_ / "alone");
-  const fs::path alone = dir_ / "alone" / "jichuan-search";
-  fs::copy_file(JICHUAN_SEARCH_BINARY, alone);
-  const ProcessResult result =
-      RunIn(dir_, alone,
-            {"--engine", Engine(), "--cacert", certificates_->AuthorityFile().string(), "kw"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "This build has no TLS: " + Engine() + "kw cannot be asked.\n");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Starts nginx servers for test programs that cannot start a Linux program
-# themselves (Windows programs under Wine), on request through a spool folder.
+# Starts nginx servers, and makes test certificates with openssl, for test
+# programs that cannot start a Linux program themselves (Windows programs under
+# Wine), on request through a spool folder.
 #   nginx_launcher.sh start SPOOL   starts the launcher in the background
 #   nginx_launcher.sh stop SPOOL    stops it and every server it started
 # A program asks by making a folder SPOOL/NAME/ with nginx.conf in it and then
 # a file "start"; the launcher runs nginx there (its process id in "pid"), and
 # writes "exited" when nginx ends on its own (a bad configuration, a port
 # taken). A file "stop" makes the launcher stop that nginx and write "stopped".
+# A folder with a file "names" and then "make" gets test certificates for those
+# names (tests/make_test_certificates.sh), then "made", or "failed".
 set -euo pipefail
 command=${1:?start or stop}
 spool=${2:?spool folder}
@@ -37,6 +40,13 @@ serve() {
     for dir in "$spool"/*/; do
       dir=${dir%/}
       [[ -d $dir ]] || continue
+      if [[ -f $dir/make && ! -f $dir/made && ! -f $dir/failed ]]; then
+        if "$(dirname "$0")/make_test_certificates.sh" "$dir" "$(<"$dir/names")"; then
+          touch "$dir/made"
+        else
+          touch "$dir/failed"
+        fi
+      fi
       if [[ -f $dir/start && ! -f $dir/pid ]]; then
         "$nginx" -p "$dir/" -c "$dir/nginx.conf" -g "daemon off; master_process off;$extra" \
           </dev/null >/dev/null 2>&1 &

@@ -1,15 +1,18 @@
 // jichuan-search's fetch against a real nginx: the User-Agent it sends,
-// redirects to the verification page, and TLS with a test authority.
+// redirects to the verification page, and TLS with a test authority (OpenSSL,
+// or Schannel in the Windows build).
 #include "fetch/web_client.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/tls_channel.h"
 #include "tests/nginx_server.h"
+#include "tests/scripted_server.h"
 #include "tests/test_certificates.h"
 
 namespace jichuan {
@@ -17,7 +20,21 @@ namespace {
 
 using test_support::NginxOptions;
 using test_support::NginxServer;
+using test_support::ScriptedReply;
+using test_support::ScriptedServer;
 using test_support::TestCertificates;
+
+// How each build's TLS words a refused certificate: OpenSSL's reasons, or the
+// Schannel channel's own.
+#ifdef _WIN32
+constexpr char kUnknownAuthority[] = "unknown certificate authority";
+constexpr char kWrongAddress[] = "wrong address";
+constexpr char kWrongHostName[] = "wrong host name";
+#else
+constexpr char kUnknownAuthority[] = "unable to get local issuer certificate";
+constexpr char kWrongAddress[] = "IP address mismatch";
+constexpr char kWrongHostName[] = "hostname mismatch";
+#endif
 
 constexpr char kPage[] = "<html><h3 class=\"t\"><a href=\"http://example.com/1\">one</a></h3>\n";
 constexpr char kVerificationLocation[] =
@@ -100,7 +117,10 @@ class WebClientTlsTest : public ::testing::Test {
   void SetUp() override {
     if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
     if (!TestCertificates::Available()) GTEST_SKIP() << "openssl is not installed";
-    certificates_ = std::make_unique<TestCertificates>("DNS:localhost");
+  }
+  // nginx serving a certificate for `server_names` from a new test authority.
+  void Serve(const std::string& server_names) {
+    certificates_ = std::make_unique<TestCertificates>(server_names);
     nginx_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + kSite,
                                            NginxOptions{.tls = true});
     nginx_->WriteFile("page.html", kPage);
@@ -119,13 +139,27 @@ class WebClientTlsTest : public ::testing::Test {
 };
 
 TEST_F(WebClientTlsTest, FetchesOverTlsWithTheGivenAuthority) {
+  Serve("DNS:localhost");
   const WebClient client(TrustingTheTestAuthority());
   EXPECT_EQ(client.FetchPage(Address("localhost", "/s")), ByteText(kPage));
   EXPECT_EQ(client.FetchPage(Address("localhost", "/ua")), ByteText("jichuan-test/1.0 (analyst)"));
+  // Many records, which reads split anywhere.
+  std::string big;
+  for (int line = 0; big.size() < 300'000; ++line)
+    big += "<p>line " + std::to_string(line) + "</p>\n";
+  nginx_->WriteFile("big.html", big);
+  EXPECT_EQ(client.FetchPage(Address("localhost", "/big.html")), ByteText(big));
+}
+
+TEST_F(WebClientTlsTest, AnAddressIsCheckedAgainstTheCertificatesAddresses) {
+  Serve("DNS:elsewhere.test,IP:127.0.0.1");
+  EXPECT_EQ(WebClient(TrustingTheTestAuthority()).FetchPage(Address("127.0.0.1", "/s")),
+            ByteText(kPage));
 }
 
 struct RefusalCase {
   const char* name;
+  const char* server_names;
   bool trust_test_authority;
   const char* host;
   const char* reason;
@@ -133,10 +167,13 @@ struct RefusalCase {
 
 TEST_F(WebClientTlsTest, RefusedCertificateIsAFailureNamingTheReason) {
   const RefusalCase cases[] = {
-      {"UnknownAuthority", false, "localhost", "unable to get local issuer certificate"},
-      {"AddressNotInTheCertificate", true, "127.0.0.1", "IP address mismatch"},
+      {"UnknownAuthority", "DNS:localhost", false, "localhost", kUnknownAuthority},
+      {"AddressNotInTheCertificate", "DNS:localhost", true, "127.0.0.1", kWrongAddress},
+      {"HostNotInTheCertificate", "DNS:elsewhere.test,IP:127.0.0.1", true, "localhost",
+       kWrongHostName},
   };
   for (const RefusalCase& c : cases) {
+    Serve(c.server_names);
     const WebClient client(c.trust_test_authority ? TrustingTheTestAuthority() : Settings());
     try {
       client.FetchPage(Address(c.host, "/s"));
@@ -150,7 +187,52 @@ TEST_F(WebClientTlsTest, RefusedCertificateIsAFailureNamingTheReason) {
   }
 }
 
+// Servers that break off the handshake: the failure comes at once, never at
+// the deadline.
+struct BrokenHandshakeCase {
+  const char* name;
+  std::vector<std::string> pieces;
+};
+
+TEST(WebClientTlsHandshakeTest, AServerThatBreaksOffTheHandshakeIsAFailure) {
+  const BrokenHandshakeCase cases[] = {
+      {"ClosesAtOnce", {}},
+      {"ClosesInsideARecord", {std::string("\x16\x03\x03\x00\x40\x02", 6)}},
+      {"AnswersInPlainHttp", {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"}},
+  };
+  for (const BrokenHandshakeCase& c : cases) {
+    ScriptedServer server({ScriptedReply{.pieces = c.pieces, .wait_for_request = false}});
+    WebClientSettings settings = Settings();
+    settings.bounds.connect = std::chrono::seconds(30);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      WebClient(settings).FetchPage(
+          ByteText("https://127.0.0.1:" + std::to_string(server.Port()) + "/s"));
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const SecureChannelFailure& failure) {
+      EXPECT_TRUE(failure.Message().Bytes().starts_with("Secure connection to 127.0.0.1 failed: "))
+          << c.name << ": " << failure.Message().Bytes();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.name;
+  }
+}
+
+TEST(WebClientTlsHandshakeTest, ASilentServerEndsAtTheConnectBound) {
+  ScriptedServer server(
+      {ScriptedReply{.pieces = {}, .wait_for_request = false, .close_after = false}});
+  WebClientSettings settings = Settings();
+  settings.bounds.connect = std::chrono::milliseconds(500);
+  try {
+    WebClient(settings).FetchPage(
+        ByteText("https://127.0.0.1:" + std::to_string(server.Port()) + "/s"));
+    ADD_FAILURE() << "no failure";
+  } catch (const SocketFailure& failure) {
+    EXPECT_EQ(failure.Code(), 10060);
+  }
+}
+
 TEST_F(WebClientTlsTest, UnreadableAuthorityFileIsAFailure) {
+  Serve("DNS:localhost");
   WebClientSettings settings = Settings();
   settings.extra_authority_file = "/nonexistent/ca.pem";
   try {
