@@ -24,6 +24,20 @@ file(CREATE_LINK "${JICHUAN_BOOST_HEADERS}" "${boost_include}/boost" SYMBOLIC)
 set(Boost_NO_BOOST_CMAKE ON)
 set(Boost_INCLUDE_DIR "${boost_include}" CACHE PATH "Folder holding only the boost/ headers" FORCE)
 
+# The version resource each program's .rc file includes last, made from the
+# project's version number.
+set(JICHUAN_VERSION_RESOURCE "${CMAKE_BINARY_DIR}/resources/version_info.rc")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/version_info.rc.in" "${JICHUAN_VERSION_RESOURCE}" @ONLY)
+
+# jichuan_version_resource(RC_FILE): lets RC_FILE, a source of the calling
+# folder, include "version_info.rc", and makes it again when that changes
+# (windres tells no included files).
+function(jichuan_version_resource rc_file)
+  get_filename_component(folder "${JICHUAN_VERSION_RESOURCE}" DIRECTORY)
+  set_source_files_properties(${rc_file} PROPERTIES INCLUDE_DIRECTORIES "${folder}"
+                              OBJECT_DEPENDS "${JICHUAN_VERSION_RESOURCE}")
+endfunction()
+
 if(CMAKE_CROSSCOMPILING)
   # Debian keeps wine64 and wineserver in Wine's own folder, off PATH.
   find_program(JICHUAN_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)

@@ -72,6 +72,15 @@ jichuan_window_test(jichuan_exe_test jichuan_exe_test.cpp)
 add_dependencies(jichuan_exe_test jichuan)
 target_compile_definitions(jichuan_exe_test PRIVATE JICHUAN_PROGRAM="$<TARGET_FILE:jichuan>")
 
+# Both programs' version resource, read as Windows reads it.
+jichuan_test(version_resource_test SOURCES version_resource_test.cpp LIBS version)
+add_dependencies(version_resource_test jichuan jichuan-search)
+target_compile_definitions(version_resource_test PRIVATE
+  JICHUAN_WINDOW_PROGRAM="$<TARGET_FILE:jichuan>"
+  JICHUAN_SEARCH_PROGRAM="$<TARGET_FILE:jichuan-search>"
+  JICHUAN_VERSION="${PROJECT_VERSION}" JICHUAN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  JICHUAN_VERSION_MINOR=${PROJECT_VERSION_MINOR} JICHUAN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+
 # The fetch button against the real nginx of the fetch tests, which the launcher
 # starts around the tests under Wine.
 jichuan_window_test(main_form_nginx_test main_form_nginx_test.cpp)
