@@ -19,6 +19,9 @@ if(CMAKE_CROSSCOMPILING)
   set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP emulator)
 endif()
 
+# The window tests' programs take the window's manifest.
+jichuan_made_resources(jichuan_window_test.rc jichuan.manifest)
+
 # Keys and clicks queued by the system, for the window tests.
 add_library(jichuan_system_input STATIC system_input.cpp)
 target_include_directories(jichuan_system_input PUBLIC ${PROJECT_SOURCE_DIR})
