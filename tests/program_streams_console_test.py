@@ -96,7 +96,8 @@ class Wine:
             run = subprocess.run(
                 ["script", "-qec", f"stty cols {COLUMNS} rows {ROWS}; exec {command}", "/dev/null"],
                 env=self.environment, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-            if run.returncode == 0 or attempt == 2 or SEQUENCE.sub("", run.stdout.decode()).strip():
+            shown = SEQUENCE.sub("", run.stdout.decode(errors="replace")).strip()
+            if run.returncode == 0 or attempt == 2 or shown:
                 return run.returncode, run.stdout
 
 
