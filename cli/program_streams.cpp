@@ -30,6 +30,24 @@ size_t CompleteUtf8Prefix(std::string_view bytes) {
   return size;
 }
 
+// Where the last complete GBK character of `bytes`, which start at a
+// character, ends. A GBK trail byte may look like a lead byte, so the
+// characters are counted from the start rather than looked at from the end.
+size_t CompleteGbkPrefix(std::string_view bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    const size_t length = byte >= 0x81 && byte <= 0xFE ? 2 : 1;
+    if (at + length > bytes.size()) return at;
+    at += length;
+  }
+  return at;
+}
+
+std::u16string Widened(std::string_view bytes, bool gbk) {
+  return gbk ? WidenGbkToUtf16(bytes) : Utf8ToUtf16(bytes);
+}
+
 }  // namespace
 
 bool WriteAndFlush(std::ostream& stream, std::string_view text) {
@@ -38,25 +56,43 @@ bool WriteAndFlush(std::ostream& stream, std::string_view text) {
   return stream.good();
 }
 
-Utf8ConsoleBuffer::int_type Utf8ConsoleBuffer::overflow(int_type byte) {
+ConsoleTextBuffer::~ConsoleTextBuffer() { ShowAll(); }
+
+void ConsoleTextBuffer::TakeGbk() {
+  // A UTF-8 character still cut off now never gets its end.
+  ShowAll();
+  gbk_ = true;
+}
+
+void ConsoleTextBuffer::ShowAll() {
+  sync();
+  if (!pending_.empty()) show_(context_, Widened(pending_, gbk_));
+  pending_.clear();
+}
+
+ConsoleTextBuffer::int_type ConsoleTextBuffer::overflow(int_type byte) {
   if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
   pending_.push_back(traits_type::to_char_type(byte));
   if (pending_.size() >= 4096) sync();
   return byte;
 }
 
-std::streamsize Utf8ConsoleBuffer::xsputn(const char* bytes, std::streamsize count) {
+std::streamsize ConsoleTextBuffer::xsputn(const char* bytes, std::streamsize count) {
   pending_.append(bytes, static_cast<size_t>(count));
   sync();
   return count;
 }
 
-int Utf8ConsoleBuffer::sync() {
-  const size_t complete = CompleteUtf8Prefix(pending_);
+int ConsoleTextBuffer::sync() {
+  const size_t complete = gbk_ ? CompleteGbkPrefix(pending_) : CompleteUtf8Prefix(pending_);
   if (complete == 0) return 0;
-  show_(context_, Utf8ToUtf16(std::string_view(pending_).substr(0, complete)));
+  show_(context_, Widened(std::string_view(pending_).substr(0, complete), gbk_));
   pending_.erase(0, complete);
   return 0;
+}
+
+void ShowGbkOnConsole(std::ostream& stream) {
+  if (auto* console = dynamic_cast<ConsoleTextBuffer*>(stream.rdbuf())) console->TakeGbk();
 }
 
 #ifdef _WIN32
@@ -80,7 +116,7 @@ std::unique_ptr<std::streambuf> ConsoleBufferFor(DWORD which, FILE* stream) {
   HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
-    return std::make_unique<Utf8ConsoleBuffer>(WriteToConsole, handle);
+    return std::make_unique<ConsoleTextBuffer>(WriteToConsole, handle);
   }
   _setmode(_fileno(stream), _O_BINARY);
   return nullptr;

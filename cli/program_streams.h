@@ -32,14 +32,19 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 // with errno set.
 std::FILE* OpenUtf8File(std::string_view utf8, const char* mode);
 
-// UTF-8 text to Unicode characters, as a console shows them: each complete
+// Text to Unicode characters, as a console shows them: each complete
 // character is passed on as UTF-16 to `show`; a character cut off at the end
 // of a write waits for the next one, so a multi-byte character split between
-// two writes still shows as one.
-class Utf8ConsoleBuffer : public std::streambuf {
+// two writes still shows as one. The bytes are UTF-8 until TakeGbk(); what
+// is left of a character at the end is shown as U+FFFD.
+class ConsoleTextBuffer : public std::streambuf {
  public:
   using Show = void (*)(void* context, std::u16string_view units);
-  Utf8ConsoleBuffer(Show show, void* context) : show_(show), context_(context) {}
+  ConsoleTextBuffer(Show show, void* context) : show_(show), context_(context) {}
+  ~ConsoleTextBuffer() override;
+
+  // The bytes written from now on are GBK.
+  void TakeGbk();
 
  protected:
   int_type overflow(int_type byte) override;
@@ -47,15 +52,25 @@ class Utf8ConsoleBuffer : public std::streambuf {
   int sync() override;
 
  private:
+  // Shows what is pending, a character cut off included.
+  void ShowAll();
+
   Show show_;
   void* context_;
+  bool gbk_ = false;
   std::string pending_;
 };
 
+// When `stream` shows on a console (its buffer is a ConsoleTextBuffer), the
+// bytes written to it from now on are read as GBK: rows written with
+// --encoding gbk show as the characters they are. A stream to a file or a
+// pipe takes the bytes as they are and is left alone.
+void ShowGbkOnConsole(std::ostream& stream);
+
 // Standard output and error of the program. Both carry the bytes written
 // unchanged (on Windows in binary mode: LF stays LF); a Windows console gets
-// them as UTF-8 text shown in Unicode (WriteConsoleW), so Chinese shows in any
-// console code page.
+// them as UTF-8 text (or GBK, ShowGbkOnConsole) shown in Unicode
+// (WriteConsoleW), so Chinese shows in any console code page.
 class StandardStreams {
  public:
   StandardStreams();

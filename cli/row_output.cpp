@@ -44,7 +44,12 @@ OutputContinuation OutputFileContinuation(const std::string& path, OutputFormat 
 
 RowOutput::RowOutput(const CliOptions& options, std::ostream& standard_output)
     : path_(options.output_path), stream_(&standard_output) {
-  if (!path_) return;
+  if (!path_) {
+    if (WrittenEncoding(options.format, options.encoding) == OutputEncoding::kGbk) {
+      ShowGbkOnConsole(standard_output);
+    }
+    return;
+  }
   const fs::path file = PathFromUtf8(*path_);
   std::ios::openmode mode = std::ios::binary | std::ios::trunc;
   if (options.start_at_utf8) {

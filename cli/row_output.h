@@ -23,8 +23,9 @@ OutputContinuation OutputFileContinuation(const std::string& path, OutputFormat 
 
 class RowOutput {
  public:
-  // The rows go to `standard_output`, or with options.output_path to that
-  // file: made or replaced, or with options.start_at_utf8 continued
+  // The rows go to `standard_output` (read as GBK by a console when they are
+  // GBK, ShowGbkOnConsole), or with options.output_path to that file: made
+  // or replaced, or with options.start_at_utf8 continued
   // (OutputFileContinuation: its closing is taken off, the rest kept).
   // Throws RefusedInputFailure as OutputFileContinuation does, and
   // CommandLineFailure when the file cannot be opened or cut.

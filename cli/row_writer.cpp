@@ -238,6 +238,11 @@ void AppendJsonObject(std::string& out, const Record& record) {
 
 }  // namespace
 
+OutputEncoding WrittenEncoding(OutputFormat format, OutputEncoding asked) {
+  const bool json = format == OutputFormat::kJson || format == OutputFormat::kJsonLines;
+  return json ? OutputEncoding::kUtf8 : asked;
+}
+
 RowStreamWriter::RowStreamWriter(const RowColumns& columns, OutputFormat format,
                                  OutputEncoding encoding, PriorOutput prior, CsvFields csv_fields,
                                  RowTexts texts)

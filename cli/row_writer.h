@@ -17,6 +17,10 @@ namespace jichuan {
 enum class OutputFormat { kTsv, kCsv, kJson, kJsonLines };
 enum class OutputEncoding { kUtf8, kGbk };
 
+// The encoding of the bytes written in `format` when `asked` for: JSON and
+// JSON Lines are UTF-8 whatever was asked.
+OutputEncoding WrittenEncoding(OutputFormat format, OutputEncoding asked);
+
 // A result row with where it was found and where it leads.
 struct DetailedRow {
   ByteText title;

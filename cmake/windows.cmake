@@ -24,6 +24,22 @@ file(CREATE_LINK "${JICHUAN_BOOST_HEADERS}" "${boost_include}/boost" SYMBOLIC)
 set(Boost_NO_BOOST_CMAKE ON)
 set(Boost_INCLUDE_DIR "${boost_include}" CACHE PATH "Folder holding only the boost/ headers" FORCE)
 
+# Resource files made from the project's version number, in one folder from
+# which the programs' .rc files read them: version_info.rc, which each
+# includes last, here; win32/ adds the window's manifest.
+set(JICHUAN_RESOURCE_DIR "${CMAKE_BINARY_DIR}/resources")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/version_info.rc.in" "${JICHUAN_RESOURCE_DIR}/version_info.rc"
+               @ONLY)
+
+# jichuan_made_resources(RC_FILE MADE...): lets RC_FILE, a source of the
+# calling folder, read the files MADE of JICHUAN_RESOURCE_DIR, and makes it
+# again when one of them changes (windres tells no files it read).
+function(jichuan_made_resources rc_file)
+  list(TRANSFORM ARGN PREPEND "${JICHUAN_RESOURCE_DIR}/" OUTPUT_VARIABLE made)
+  set_source_files_properties(${rc_file} PROPERTIES INCLUDE_DIRECTORIES "${JICHUAN_RESOURCE_DIR}"
+                              OBJECT_DEPENDS "${made}")
+endfunction()
+
 if(CMAKE_CROSSCOMPILING)
   # Debian keeps wine64 and wineserver in Wine's own folder, off PATH.
   find_program(JICHUAN_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)

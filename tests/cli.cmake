@@ -116,3 +116,16 @@ if(NOT WIN32)
   target_compile_definitions(cli_store_test PRIVATE
     JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
 endif()
+
+# jichuan-search.exe on a console, under Wine in a pseudo-terminal (util-linux
+# `script`): the characters shown against the rows the same run writes to a file.
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME program_streams_console_test
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/program_streams_console_test.py
+                   --wine-run ${CMAKE_BINARY_DIR}/wine-run --wine ${JICHUAN_WINE64}
+                   --prefix ${JICHUAN_WINE_PREFIX} --program $<TARGET_FILE:jichuan-search>
+                   --page ${PROJECT_SOURCE_DIR}/samples/sample-page.html
+                   --real-pages ${JICHUAN_SERP_FIXTURES})
+  set_tests_properties(program_streams_console_test PROPERTIES FIXTURES_REQUIRED emulator
+                       TIMEOUT 300)
+endif()

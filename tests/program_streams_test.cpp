@@ -1,7 +1,8 @@
-// The process side of jichuan-search: console text cut between writes, and
-// file names beyond ASCII.
+// The process side of jichuan-search: console text, UTF-8 or GBK, cut
+// between writes, and file names beyond ASCII.
 #include "cli/program_streams.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,19 +24,23 @@ struct ConsoleCase {
   std::string name;
   std::vector<std::string> writes;
   std::u16string shown;
+  // The writes from this one on are GBK (TakeGbk before it).
+  size_t gbk_from = SIZE_MAX;
 };
 
 class ConsoleBufferTest : public ::testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(ConsoleBufferTest, ShowsWholeCharactersOnly) {
   std::vector<std::u16string> shows;
-  Utf8ConsoleBuffer buffer(Collect, &shows);
+  ConsoleTextBuffer buffer(Collect, &shows);
   std::ostream out(&buffer);
-  for (const std::string& write : GetParam().writes) out << write << std::flush;
+  for (size_t i = 0; i < GetParam().writes.size(); ++i) {
+    if (i == GetParam().gbk_from) buffer.TakeGbk();
+    out << GetParam().writes[i] << std::flush;
+  }
   std::u16string shown;
   for (const std::u16string& show : shows) {
     EXPECT_FALSE(show.empty());
-    for (char16_t unit : show) EXPECT_NE(unit, u'\uFFFD') << GetParam().name;
     shown += show;
   }
   EXPECT_EQ(shown, GetParam().shown);
@@ -52,8 +57,35 @@ INSTANTIATE_TEST_SUITE_P(
                                    "b"},
                                   u"a霁b"},
                       ConsoleCase{"FourByteCut", {"\xF0\x9F", "\x98\x80"}, u"\U0001F600"},
-                      ConsoleCase{"ByteByByte", {"\xE5", "\xB7", "\x9D"}, u"川"}),
+                      ConsoleCase{"ByteByByte", {"\xE5", "\xB7", "\x9D"}, u"川"},
+                      ConsoleCase{"GbkWhole", {"\xF6\xAB\xB4\xA8\tx\n"}, u"霁川\tx\n", 0},
+                      ConsoleCase{"GbkCutAfterLead", {"a\xF6", "\xAB"}, u"a霁", 0},
+                      // Both bytes of 霁 lie in the lead range: its end is no cut character.
+                      ConsoleCase{"GbkTrailLikeALead", {"\xF6\xAB"}, u"霁", 0},
+                      ConsoleCase{"GbkLeadBeforeNewLine", {"\xF6", "\n"}, u"\uFFFD\n", 0},
+                      ConsoleCase{"Utf8ThenGbk", {"霁", "\xB4\xA8"}, u"霁川", 1},
+                      ConsoleCase{
+                          "Utf8CutWhenGbkComes", {"\xE9\x9C", "\xB4\xA8"}, u"\uFFFD\uFFFD川", 1}),
     [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
+
+TEST(ConsoleBufferTest, CutCharacterShowsWhenTheBufferEnds) {
+  std::vector<std::u16string> shows;
+  {
+    ConsoleTextBuffer buffer(Collect, &shows);
+    std::ostream(&buffer) << "a\xE9\x9C" << std::flush;
+    EXPECT_EQ(shows, std::vector<std::u16string>{u"a"});
+  }
+  EXPECT_EQ(shows, (std::vector<std::u16string>{u"a", u"\uFFFD\uFFFD"}));
+}
+
+TEST(ShowGbkOnConsoleTest, ConsoleReadsWhatFollowsAsGbk) {
+  std::vector<std::u16string> shows;
+  ConsoleTextBuffer buffer(Collect, &shows);
+  std::ostream console(&buffer);
+  ShowGbkOnConsole(console);
+  console << "\xF6\xAB" << std::flush;
+  EXPECT_EQ(shows, std::vector<std::u16string>{u"霁"});
+}
 
 // Keeps what is written, and counts the flushes.
 class RecordingBuffer : public std::streambuf {

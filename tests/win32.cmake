@@ -19,6 +19,9 @@ if(CMAKE_CROSSCOMPILING)
   set_tests_properties(window_emulator_stop PROPERTIES FIXTURES_CLEANUP emulator)
 endif()
 
+# The window tests' programs take the window's manifest.
+jichuan_made_resources(jichuan_window_test.rc jichuan.manifest)
+
 # Keys and clicks queued by the system, for the window tests.
 add_library(jichuan_system_input STATIC system_input.cpp)
 target_include_directories(jichuan_system_input PUBLIC ${PROJECT_SOURCE_DIR})
@@ -71,6 +74,15 @@ endif()
 jichuan_window_test(jichuan_exe_test jichuan_exe_test.cpp)
 add_dependencies(jichuan_exe_test jichuan)
 target_compile_definitions(jichuan_exe_test PRIVATE JICHUAN_PROGRAM="$<TARGET_FILE:jichuan>")
+
+# Both programs' version resource, read as Windows reads it.
+jichuan_test(version_resource_test SOURCES version_resource_test.cpp LIBS version)
+add_dependencies(version_resource_test jichuan jichuan-search)
+target_compile_definitions(version_resource_test PRIVATE
+  JICHUAN_WINDOW_PROGRAM="$<TARGET_FILE:jichuan>"
+  JICHUAN_SEARCH_PROGRAM="$<TARGET_FILE:jichuan-search>"
+  JICHUAN_VERSION="${PROJECT_VERSION}" JICHUAN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  JICHUAN_VERSION_MINOR=${PROJECT_VERSION_MINOR} JICHUAN_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 
 # The fetch button against the real nginx of the fetch tests, which the launcher
 # starts around the tests under Wine.
