@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "search/code_page.h"
@@ -351,6 +353,23 @@ void CreateTablesUnlessMade(SqliteDatabase& database, const std::string& now) {
   transaction.Commit();
 }
 
+// Setting the journal mode takes the whole file, and SQLite answers a
+// connection that meets another at the same at once, without its busy wait:
+// two runs that made a store together both come here at the same moment.
+void UseWriteAheadLog(SqliteDatabase& database) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMilliseconds);
+  while (true) {
+    try {
+      database.Execute("PRAGMA journal_mode = WAL");
+      return;
+    } catch (const SqliteFailure& failure) {
+      if (!failure.IsBusy() || std::chrono::steady_clock::now() > give_up) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
   const bool is_new = IsMissingOrEmpty(path) || InspectExisting(path);
   SqliteDatabase database(path, SqliteDatabase::Access::kReadWriteCreate);
@@ -369,7 +388,7 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
     // more than the page's search against a near engine, and a killed
     // program loses nothing the system already holds; only a power cut may
     // take the last pages back, never the store's soundness.
-    database.Execute("PRAGMA journal_mode = WAL");
+    UseWriteAheadLog(database);
     database.Execute("PRAGMA synchronous = NORMAL");
   }
   database.Execute("PRAGMA foreign_keys = ON");

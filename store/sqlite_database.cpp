@@ -15,6 +15,8 @@ SqliteFailure::SqliteFailure(std::string path, int code, std::string reason)
 
 bool SqliteFailure::IsNotADatabase() const { return PrimaryCode() == SQLITE_NOTADB; }
 
+bool SqliteFailure::IsBusy() const { return PrimaryCode() == SQLITE_BUSY; }
+
 bool SqliteFailure::NeedsRollback() const { return code_ == SQLITE_READONLY_ROLLBACK; }
 
 namespace {

@@ -27,6 +27,8 @@ class SqliteFailure : public StoreFailure {
   int PrimaryCode() const { return code_ & 0xFF; }
   // Whether SQLite found the file is not a database at all.
   bool IsNotADatabase() const;
+  // Whether another connection held the lock it needed ("database is locked").
+  bool IsBusy() const;
   // Whether the file has a journal to roll back that this read-only
   // connection could not.
   bool NeedsRollback() const;
