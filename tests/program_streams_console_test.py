@@ -84,21 +84,23 @@ class Wine:
         run = subprocess.run([self.options.wine_run, self.options.program, *args],
                              env=self.environment, stdin=subprocess.DEVNULL, capture_output=True,
                              timeout=120)
-        return run.returncode, run.stdout, run.stderr
+        # The runner's own lines after a failing status are not the program's.
+        err = b"".join(line for line in run.stderr.splitlines(keepends=True)
+                       if not line.startswith(b"wine-run: "))
+        return run.returncode, run.stdout, err
 
     def on_console(self, args):
         """Status and the terminal's bytes of a run whose standard output and
-        error are a pseudo-terminal. A start that Wine ends at once having
-        shown nothing (see the build's runner) is tried once more."""
-        command = " ".join(shlex.quote(word) for word in
-                           [self.options.wine, self.options.program, *args])
-        for attempt in (1, 2):
-            run = subprocess.run(
-                ["script", "-qec", f"stty cols {COLUMNS} rows {ROWS}; exec {command}", "/dev/null"],
-                env=self.environment, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-            shown = SEQUENCE.sub("", run.stdout.decode(errors="replace")).strip()
-            if run.returncode == 0 or attempt == 2 or shown:
-                return run.returncode, run.stdout
+        error are a pseudo-terminal. Wine starts with address randomisation
+        off where the system allows, as the build's runner starts it."""
+        words = [self.options.wine, self.options.program, *args]
+        if subprocess.run(["setarch", "-R", "true"], capture_output=True).returncode == 0:
+            words = ["setarch", "-R", *words]
+        command = " ".join(shlex.quote(word) for word in words)
+        run = subprocess.run(
+            ["script", "-qec", f"stty cols {COLUMNS} rows {ROWS}; exec {command}", "/dev/null"],
+            env=self.environment, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        return run.returncode, run.stdout
 
 
 def many_rows_page(folder):
