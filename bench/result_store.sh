@@ -20,6 +20,7 @@ runs=${2:-3}
 [[ -x $binary ]] || { echo "result_store: no program at $binary (build the release preset)" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "result_store: python3 is needed for the server" >&2; exit 2; }
 command -v sqlite3 >/dev/null || { echo "result_store: the sqlite3 shell is needed" >&2; exit 2; }
+command -v ss >/dev/null || { echo "result_store: ss (iproute2) is needed" >&2; exit 2; }
 
 work=$(mktemp -d)
 server_pid=
@@ -71,9 +72,22 @@ report() {  # name figure target limit
   [[ $verdict == PASS ]] || failed=1
 }
 
+# The client closes each connection too, now and then before the server's
+# close arrives, and a port it closed stays taken for a minute: thousands of
+# them make choosing a port dear, so the later of two runs would pay for the
+# earlier. Waits, a minute at most, until few are left.
+settle() {
+  local waited=0
+  while (($(ss -Htan state time-wait | wc -l) > 8000 && waited < 130)); do
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+}
+
 # The wall time (ns) of one run of the 2,000 keywords, with the options given.
 search_time() {
   local start
+  settle
   start=$(now)
   "$binary" --engine "$engine" --keywords "$work/keywords" --delay 0 "$@" >/dev/null
   echo $(($(now) - start))
@@ -115,6 +129,9 @@ empty=() full=()
 for i in $(seq "$runs"); do
   empty+=($(search_time --new --store "$work/empty$i.sqlite"))
   cp "$work/big.sqlite" "$work/big$i.sqlite"
+  # On the disk, as a user's store is: else the run's first checkpoint would
+  # pay for writing out the whole copy.
+  sync "$work/big$i.sqlite"
   full+=($(search_time --new --store "$work/big$i.sqlite"))
   rm -f "$work/big$i.sqlite"*
 done

@@ -30,8 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Pages scanned ahead of the store: enough to ride out a slow checkpoint.
-constexpr std::size_t kPagesWaitingToBeRecorded = 8;
+// Pages scanned ahead of the store: enough to ride out a checkpoint, whose
+// flush of a large store can take as long as dozens of near searches.
+constexpr std::size_t kPagesWaitingToBeRecorded = 64;
 
 // Progress shows only once a run has taken this long.
 constexpr std::chrono::seconds kMoment(1);
