@@ -1,6 +1,7 @@
 #include "desktop/keyword_check.h"
 
 #include <optional>
+#include <string>
 
 #include "search/code_page.h"
 

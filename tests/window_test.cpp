@@ -528,7 +528,12 @@ class WindowTest : public QObject {
   void KeywordGbkCannotHoldIsRefusedBeforeAnythingIsAsked() {
     ErrorBoxRecorder boxes;
     ShowWithRows({{"old", "http://old"}});
-    QTest::keyClicks(form_->ledKeyword, QStringLiteral("a한b"));
+    // Key by key, as a keyboard or an input method hands the characters over
+    // (keyClicks takes Latin-1 only).
+    for (QChar character : QStringLiteral("a한b")) {
+      QTest::sendKeyEvent(QTest::Click, form_->ledKeyword, Qt::Key_unknown, QString(character),
+                          Qt::NoModifier);
+    }
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     jichuan::test_support::RunHandlers();
     QVERIFY(fetch_.addresses.empty());
