@@ -11,6 +11,7 @@
 #include "app/window_fonts.h"
 #include "desktop/failure_guard.h"
 #include "desktop/form_layout.h"
+#include "desktop/keyword_check.h"
 #include "desktop/maker_contact.h"
 
 using jichuan::ByteText;
@@ -169,6 +170,7 @@ ByteText TForm1::FetchWhileWindowPaints(const ByteText& address) {
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
+  jichuan::CheckKeywordSendable(ledKeyword->text().toStdU16String());
   jichuan::RunSearch(
       *this, [this](const ByteText& address) { return FetchWhileWindowPaints(address); },
       address_prefix_);

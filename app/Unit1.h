@@ -39,6 +39,8 @@ class TForm1 : public QWidget, private jichuan::SearchView {
   QLabel* Label3;
 
   // One search from the keyword box into the result list. Catches nothing.
+  // A keyword holding a character GBK cannot hold is refused first
+  // (CheckKeywordSendable): the list stays as it was and nothing is fetched.
   // While the page is fetched the window repaints and shows the wait cursor
   // but takes no input: input made meanwhile is handled after the search, in
   // the order it was made, and a handler asked for otherwise (by a timer)

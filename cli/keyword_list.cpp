@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 
@@ -61,12 +60,6 @@ std::optional<std::string> KeywordOfLine(std::string_view bytes, int64_t line,
   const std::string_view text = TrimBlanks(bytes, BlankSet::kAsciiWhitespace);
   if (text.empty() || text.front() == '#') return std::nullopt;
   return encoding == KeywordFileEncoding::kUtf8 ? std::string(text) : GbkToUtf8(text);
-}
-
-std::string CodePointName(char32_t code) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-  return name;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -353,6 +354,12 @@ std::optional<char32_t> FirstCodePointGbkLacks(std::u16string_view units) {
     at += length;
   }
   return std::nullopt;
+}
+
+std::string CodePointName(char32_t code) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+  return name;
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

@@ -32,6 +32,10 @@ std::u16string WidenGbkToUtf16(std::string_view gbk);
 //   a lone u'\xD800' -> U+D800
 std::optional<char32_t> FirstCodePointGbkLacks(std::u16string_view units);
 
+// How a refusal names a character: "U+" and at least four upper-case hex digits.
+//   U+D55C -> "U+D55C";  U+C0 -> "U+00C0";  U+1F600 -> "U+1F600"
+std::string CodePointName(char32_t code);
+
 // Strict UTF-8 to UTF-16 (each malformed byte becomes U+FFFD), for texts that
 // come from a terminal or a UTF-8 file rather than a page body.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -99,6 +99,12 @@ TEST(CodePageTest, FirstCodePointGbkLacksFindsTheFirstCharacterThatDoesNotComeBa
   }
 }
 
+TEST(CodePageTest, CodePointNameHasAtLeastFourDigits) {
+  EXPECT_EQ(CodePointName(U'\u00C0'), "U+00C0");
+  EXPECT_EQ(CodePointName(U'\uD55C'), "U+D55C");
+  EXPECT_EQ(CodePointName(U'\U0001F600'), "U+1F600");
+}
+
 TEST(CodePageTest, LargeTextConvertsInOnePass) {
   std::u16string text;
   for (int i = 0; i < 100000; ++i) text += u"情报a\U0001F600";

@@ -53,11 +53,18 @@ class MainFormCodePageTest : public testing::Test {
     ASSERT_NE(GetACP(), 936u) << "this test belongs under a code page that is not GBK";
     previous_opener_ =
         ReplaceShellOpener([this](const ByteText& address) { opened_.push_back(address); });
+    previous_box_ = ReplaceErrorBox(
+        [this](HWND, const ByteText&, const ByteText& text) { boxes_.push_back(text); });
   }
-  void TearDown() override { ReplaceShellOpener(previous_opener_); }
+  void TearDown() override {
+    ReplaceShellOpener(previous_opener_);
+    ReplaceErrorBox(previous_box_);
+  }
 
   std::vector<ByteText> opened_;
+  std::vector<ByteText> boxes_;  // each error box's text
   ShellOpenerFunction previous_opener_;
+  ErrorBoxFunction previous_box_;
 };
 
 TEST_F(MainFormCodePageTest, CaptionsReadRight) {
@@ -100,6 +107,36 @@ TEST_F(MainFormCodePageTest, KeywordGoesOutAsGbkAndRowsComeBackReadable) {
     SendMessageW(form.lvResult, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, point);
   }
   EXPECT_EQ(opened_, std::vector<ByteText>{ByteText("http://one.example/") + Gbk("西")});
+}
+
+// Characters this code page holds and GBK does not are refused as under GBK,
+// not sent as "?" or as a look-alike.
+TEST_F(MainFormCodePageTest, KeywordGbkCannotHoldIsRefusedBeforeAnythingIsAsked) {
+  std::vector<ByteText> addresses;
+  MainForm form("http://search.test/s?wd=", [&](const ByteText& address) {
+    addresses.push_back(address);
+    return ByteText();
+  });
+  form.Show(SW_SHOWNORMAL);
+  const struct {
+    const char* name;
+    std::wstring typed;
+    const char* code_point;
+  } cases[] = {{"Korean", L"a한b", "U+D55C"},
+               {"LatinOfThisCodePage", L"caf\u00E9 \u00C0", "U+00C0"}};
+  for (const auto& c : cases) {
+    SetWindowTextW(form.ledKeyword, L"");
+    for (wchar_t unit : c.typed) SendMessageW(form.ledKeyword, WM_CHAR, unit, 1);
+    SendMessageW(form.Button1, BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes_.size(), 1u) << c.name;
+    EXPECT_EQ(GbkToUtf8(boxes_[0].View()),
+              std::string("关键词中的字符 ") + c.code_point +
+                  " 不在 GBK 编码之内，无法发送给百度，请删去或换用其他字词.")
+        << c.name;
+    EXPECT_EQ(TextOf(form.ledKeyword), c.typed) << c.name;
+    boxes_.clear();
+  }
+  EXPECT_TRUE(addresses.empty());
 }
 
 }  // namespace

@@ -263,6 +263,25 @@ TEST_F(MainFormTest, BlankKeywordFetchesNothingAndKeepsTheRows) {
   EXPECT_EQ(RowCount(), 3);
 }
 
+// GBK has no 한: sent, it would go out as "a?b", a search for something else.
+TEST_F(MainFormTest, KeywordGbkCannotHoldIsRefusedBeforeAnythingIsAsked) {
+  Type("x");
+  Press();
+  SetWindowTextW(form_->ledKeyword, L"");
+  for (wchar_t unit : std::wstring(L"a한b")) SendMessageW(form_->ledKeyword, WM_CHAR, unit, 1);
+  Press();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(GbkToUtf8(boxes_[0].text.View()),
+            "关键词中的字符 U+D55C 不在 GBK 编码之内，无法发送给百度，请删去或换用其他字词.");
+  EXPECT_EQ(boxes_[0].owner, ApplicationWindow());
+  EXPECT_EQ(addresses_.size(), 1u);
+  // Nothing was searched: the last search's rows and the typed text stay.
+  EXPECT_EQ(RowCount(), 3);
+  wchar_t text[16] = {};
+  GetWindowTextW(form_->ledKeyword, text, 16);
+  EXPECT_EQ(std::wstring(text), L"a한b");
+}
+
 TEST_F(MainFormTest, FailedFetchShowsTheStopBoxAndLeavesTheListEmpty) {
   Type("x");
   Press();

@@ -109,6 +109,7 @@ TEST_P(VersionResourceTest, TextsNameTheProgramInChinese) {
   EXPECT_EQ(resource.Text(L"OriginalFilename"), GetParam().file_name);
   EXPECT_EQ(resource.Text(L"FileVersion"), Widened(JICHUAN_VERSION));
   EXPECT_EQ(resource.Text(L"ProductVersion"), Widened(JICHUAN_VERSION));
+  EXPECT_EQ(resource.Text(L"CompanyName"), Widened(JICHUAN_PUBLISHER));
   const std::wstring copyright = LicenceCopyright();
   ASSERT_FALSE(copyright.empty());
   EXPECT_TRUE(resource.Text(L"LegalCopyright").starts_with(copyright))

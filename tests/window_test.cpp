@@ -524,6 +524,36 @@ class WindowTest : public QObject {
     QCOMPARE(form_->lvResult->Rows().rowCount(), 1);
   }
 
+  // GBK has no 한: sent, it would go out as "a?b", a search for something else.
+  void KeywordGbkCannotHoldIsRefusedBeforeAnythingIsAsked() {
+    ErrorBoxRecorder boxes;
+    ShowWithRows({{"old", "http://old"}});
+    // Key by key, as a keyboard or an input method hands the characters over
+    // (keyClicks takes Latin-1 only).
+    for (QChar character : QStringLiteral("a한b")) {
+      QTest::sendKeyEvent(QTest::Click, form_->ledKeyword, Qt::Key_unknown, QString(character),
+                          Qt::NoModifier);
+    }
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    QVERIFY(fetch_.addresses.empty());
+    QCOMPARE(boxes.Boxes().size(), size_t{1});
+    QCOMPARE(QString::fromStdString(jichuan::GbkToUtf8(boxes.Boxes()[0].text.View())),
+             QStringLiteral("关键词中的字符 U+D55C 不在 GBK 编码之内，无法发送给百度，"
+                            "请删去或换用其他字词."));
+    // Nothing was searched: the last search's rows and the typed text stay.
+    QCOMPARE(form_->lvResult->Rows().rowCount(), 1);
+    QCOMPARE(form_->ledKeyword->text(), QStringLiteral("a한b"));
+
+    form_->ledKeyword->setText(QStringLiteral("a韩b"));
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    jichuan::test_support::RunHandlers();
+    QCOMPARE(boxes.Boxes().size(), size_t{1});
+    QCOMPARE(fetch_.addresses.size(), size_t{1});
+    QCOMPARE(ToQByteArray(fetch_.addresses[0]),
+             ToQByteArray(kTestPrefix + ByteText(jichuan::Utf8ToGbk("a韩b"))));
+  }
+
   void FailedSearchShowsTheTextAndLeavesTheListEmpty_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("shown");

@@ -95,11 +95,13 @@ Rect PlaceOf(HWND control) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
-ByteText TextOf(HWND control) {
+ByteText TextOf(HWND control) { return GbkText(WideTextOf(control)); }
+
+std::wstring WideTextOf(HWND control) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(
       static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return GbkText(text);
+  return text;
 }
 
 }  // namespace jichuan::win32

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "desktop/form_layout.h"
 #include "search/byte_text.h"
 
@@ -41,7 +43,9 @@ void MoveControl(HWND control, const Rect& place);
 // Where `control` stands within its parent's client area.
 Rect PlaceOf(HWND control);
 
-// The control's whole window text.
+// The control's whole window text, as GBK byte text (GbkText).
 ByteText TextOf(HWND control);
+// The same text as the system holds it, before any character is narrowed to GBK.
+std::wstring WideTextOf(HWND control);
 
 }  // namespace jichuan::win32

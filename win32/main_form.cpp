@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "desktop/failure_guard.h"
+#include "desktop/keyword_check.h"
 #include "desktop/layout_rules.h"
 #include "desktop/maker_contact.h"
 #include "search/failure.h"
@@ -235,6 +237,8 @@ void MainForm::AppendRow(const ByteText& title, const ByteText& url) {
 }
 
 void MainForm::Button1Click() {
+  const std::wstring box_text = WideTextOf(ledKeyword);
+  CheckKeywordSendable(std::u16string(box_text.begin(), box_text.end()));
   RunSearch(
       *this,
       [this](const ByteText& address) {

@@ -70,7 +70,9 @@ class MainForm : public SearchView {
   void HandleNotify(NMHDR& header);
   void HandleActivate(WPARAM wparam);
 
-  // The three handlers, each run inside the event-dispatch guard.
+  // The three handlers, each run inside the event-dispatch guard. A keyword
+  // holding a character GBK cannot hold is refused before a search
+  // (CheckKeywordSendable): the list stays as it was and nothing is fetched.
   void Button1Click();
   void lvResultDblClick();
   void Label2Click();

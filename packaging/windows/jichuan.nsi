@@ -2,8 +2,11 @@
 ; Start-menu entry for the window, an entry under Apps & features, and an
 ; uninstaller that takes it all away. Installing over an earlier version
 ; first runs that version's own uninstaller, so nothing it shipped stays behind.
-;   makensis -INPUTCHARSET UTF8 -DVERSION=<x.y.z> -DSTAGE=<folder with the files>
-;            -DFILES=<file list> -DOUTFILE=<installer> jichuan.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=<x.y.z> -DPUBLISHER=<publisher>
+;            -DSTAGE=<folder with the files> -DFILES=<file list> -DOUTFILE=<installer>
+;            jichuan.nsi
+; The publisher is the build's one (JICHUAN_PUBLISHER in CMakeLists.txt), the
+; same the programs' version resource names.
 ; The file list defines the macros INSTALL_FILES (a File line for each file of
 ; STAGE) and DELETE_FILES (a Delete line for each, under $INSTDIR), so the
 ; uninstaller removes exactly what the installer put there.
@@ -13,13 +16,12 @@ SetCompressor /SOLID lzma
 
 !include "FileFunc.nsh"
 
-!ifndef VERSION | STAGE | FILES | OUTFILE
-  !error "VERSION, STAGE, FILES and OUTFILE must all be given with -D"
+!ifndef VERSION | PUBLISHER | STAGE | FILES | OUTFILE
+  !error "VERSION, PUBLISHER, STAGE, FILES and OUTFILE must all be given with -D"
 !endif
 !include "${FILES}"
 
 !define PRODUCT "霁川商业情报搜集系统"
-!define PUBLISHER "the jichuan developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Jichuan"
 
 Name "${PRODUCT}"
@@ -40,6 +42,17 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} 安装程序"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${PUBLISHER}"
+
+; The pages speak the system's language: Simplified Chinese where Windows
+; speaks Chinese, English, the first loaded, everywhere else. NSIS matches the
+; user's interface language when it starts.
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\SimpChinese.nlf"
+LangString RemovingEarlierVersion ${LANG_ENGLISH} "Uninstalling the earlier version: "
+LangString RemovingEarlierVersion ${LANG_SIMPCHINESE} "卸载旧版本："
+LangString EarlierVersionStays ${LANG_ENGLISH} \
+  "The earlier version in $0 could not be uninstalled; nothing was installed."
+LangString EarlierVersionStays ${LANG_SIMPCHINESE} "无法卸载 $0 中的旧版本，安装已停止。"
 
 Page directory
 Page instfiles
@@ -64,7 +77,7 @@ Function RemoveEarlierVersion
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   StrCmp $0 "" done
   IfFileExists "$0\uninstall.exe" 0 done
-  DetailPrint "卸载旧版本：$0"
+  DetailPrint "$(RemovingEarlierVersion)$0"
   ClearErrors
   ; _?= keeps the uninstaller from copying itself away, which is what makes
   ; ExecWait wait for it.
@@ -75,7 +88,7 @@ Function RemoveEarlierVersion
   RMDir "$0"
   Goto done
 failed:
-  MessageBox MB_ICONSTOP "无法卸载 $0 中的旧版本，安装已停止。" /SD IDOK
+  MessageBox MB_ICONSTOP "$(EarlierVersionStays)" /SD IDOK
   SetErrorLevel 2
   Quit
 done:
