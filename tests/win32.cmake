@@ -105,4 +105,16 @@ set(JICHUAN_WINDOW_RUNNER wine-window-run-english)
 jichuan_window_test(main_form_code_page_test main_form_code_page_test.cpp)
 unset(JICHUAN_WINDOW_RUNNER)
 
+# What the window draws, with the bitmap "MS Sans Serif" of every Windows in
+# the prefix: under code page 936 test by test, then whole under 1252.
+jichuan_window_test(window_fonts_test window_fonts_test.cpp)
+target_compile_definitions(window_fonts_test PRIVATE
+                           JICHUAN_SERP_FIXTURES="${JICHUAN_SERP_FIXTURES}")
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME window_fonts_test_code_page_1252
+           COMMAND "${CMAKE_BINARY_DIR}/wine-window-run-english" "$<TARGET_FILE:window_fonts_test>")
+  set_tests_properties(window_fonts_test_code_page_1252 PROPERTIES
+                       FIXTURES_REQUIRED emulator RESOURCE_LOCK window_desktop TIMEOUT 300)
+endif()
+
 jichuan_test(wide_text_test SOURCES wide_text_test.cpp LIBS jichuan_win32)
