@@ -20,6 +20,7 @@
 #include "search/code_page.h"
 #include "win32/application.h"
 #include "win32/main_form.h"
+#include "win32/wide_text.h"
 
 namespace jichuan::win32 {
 namespace {
@@ -168,6 +169,41 @@ TEST_P(WindowFontsDpiTest, EveryCaptionHasItsGlyphsInItsControlsFont) {
 INSTANTIATE_TEST_SUITE_P(Screens, WindowFontsDpiTest,
                          testing::Values(DpiCase{"Dpi96", 96}, DpiCase{"Dpi144", 144},
                                          DpiCase{"Dpi192", 192}),
+                         [](const auto& info) { return info.param.name; });
+
+struct FamilyCase {
+  std::string name;
+  const char* family;
+  bool kept;
+};
+
+void PrintTo(const FamilyCase& face, std::ostream* out) { *out << face.family; }
+
+class WindowFontsFamilyTest : public WindowFontsTest,
+                              public testing::WithParamInterface<FamilyCase> {};
+
+// A designed face with the window's Chinese glyphs is what the user sees
+// today, and stays; one without them gives way, installed or not.
+TEST_P(WindowFontsFamilyTest, KeepsADesignedFaceOnlyWhereItDrawsTheWindowsTexts) {
+  const DesignedFont designed{GetParam().family, kWindowFont.height, false, false};
+  const char* drawn = FamilyDrawnFor(designed);
+  if (GetParam().kept) {
+    EXPECT_STREQ(drawn, GetParam().family);
+  } else {
+    EXPECT_STRNE(drawn, GetParam().family);
+  }
+  const HFONT font = CreateFormFont(designed, kDesignTextHeight);
+  ExpectGlyphsDrawn(font, WideText(KeywordLabelCaption()) + WideText(FetchButtonCaption()),
+                    "captions");
+  DeleteObject(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignedFaces, WindowFontsFamilyTest,
+                         testing::Values(FamilyCase{"ChineseOutlineFace", "WenQuanYi Micro Hei",
+                                                    true},
+                                         FamilyCase{"BitmapSansSerif", "MS Sans Serif", false},
+                                         FamilyCase{"LatinOutlineFace", "Tahoma", false},
+                                         FamilyCase{"NotInstalled", "No Such Face", false}),
                          [](const auto& info) { return info.param.name; });
 
 struct PageCase {
