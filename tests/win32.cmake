@@ -89,7 +89,8 @@ target_compile_definitions(version_resource_test PRIVATE
 jichuan_window_test(main_form_nginx_test main_form_nginx_test.cpp)
 target_link_libraries(main_form_nginx_test PRIVATE jichuan_fetch jichuan_nginx_server)
 
-# Not a test: draws docs/win32-screenshot.png for scripts/win32-screenshot.
+# Not a test: for scripts/win32-screenshot, drives the window of a running
+# jichuan.exe and takes its picture.
 add_executable(win32_window_screenshot win32_window_screenshot.cpp jichuan_window_test.rc)
 set_target_properties(win32_window_screenshot PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests WIN32_EXECUTABLE OFF)
