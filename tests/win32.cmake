@@ -90,7 +90,8 @@ target_compile_definitions(version_resource_test PRIVATE
 jichuan_window_test(main_form_nginx_test main_form_nginx_test.cpp)
 target_link_libraries(main_form_nginx_test PRIVATE jichuan_fetch jichuan_nginx_server)
 
-# Not a test: draws docs/win32-screenshot.png for scripts/win32-screenshot.
+# Not a test: for scripts/win32-screenshot, drives the window of a running
+# jichuan.exe and takes its picture.
 add_executable(win32_window_screenshot win32_window_screenshot.cpp jichuan_window_test.rc)
 set_target_properties(win32_window_screenshot PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests WIN32_EXECUTABLE OFF)
@@ -105,5 +106,17 @@ target_link_libraries(main_form_slow_search_test PRIVATE jichuan_fetch jichuan_s
 set(JICHUAN_WINDOW_RUNNER wine-window-run-english)
 jichuan_window_test(main_form_code_page_test main_form_code_page_test.cpp)
 unset(JICHUAN_WINDOW_RUNNER)
+
+# What the window draws, with the bitmap "MS Sans Serif" of every Windows in
+# the prefix: under code page 936 test by test, then whole under 1252.
+jichuan_window_test(window_fonts_test window_fonts_test.cpp)
+target_compile_definitions(window_fonts_test PRIVATE
+                           JICHUAN_SERP_FIXTURES="${JICHUAN_SERP_FIXTURES}")
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME window_fonts_test_code_page_1252
+           COMMAND "${CMAKE_BINARY_DIR}/wine-window-run-english" "$<TARGET_FILE:window_fonts_test>")
+  set_tests_properties(window_fonts_test_code_page_1252 PROPERTIES
+                       FIXTURES_REQUIRED emulator RESOURCE_LOCK window_desktop TIMEOUT 300)
+endif()
 
 jichuan_test(wide_text_test SOURCES wide_text_test.cpp LIBS jichuan_win32)

@@ -1,18 +1,20 @@
-// Not a test: shows the Win32 window with the rows of a saved result page and
-// writes a picture of it, window frame included, as a 24-bit BMP file.
-//   win32_window_screenshot PAGE_FILE KEYWORD_FILE OUT.bmp
+// Not a test: types a keyword into the window of a running jichuan.exe,
+// presses its fetch button, waits for the rows and writes a picture of the
+// window, frame included, as a 24-bit BMP file; then closes the window.
+//   win32_window_screenshot KEYWORD_FILE OUT.bmp
 // The keyword comes in a UTF-8 file: Wine's command line depends on the
 // host's locales.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "search/code_page.h"
-#include "win32/main_form.h"
+#include "win32/controls.h"
 
 namespace {
 
@@ -59,20 +61,68 @@ bool WriteBitmap(HWND window, const char* path) {
   return out.good();
 }
 
+// The program's window, once it shows.
+HWND WaitForWindow() {
+  for (int tries = 0; tries < 600; ++tries) {
+    const HWND window = FindWindowW(jichuan::win32::kFormClass, nullptr);
+    if (window != nullptr && IsWindowVisible(window)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+HWND ChildOfClass(HWND window, const wchar_t* window_class) {
+  struct Search {
+    const wchar_t* window_class;
+    HWND found;
+  } search{window_class, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) {
+        auto& wanted = *reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (lstrcmpiW(name, wanted.window_class) != 0) return TRUE;
+        wanted.found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool WaitForRows(HWND list) {
+  for (int tries = 0; tries < 600; ++tries) {
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) return true;
+    PumpFor(100);
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: win32_window_screenshot PAGE_FILE KEYWORD_FILE OUT.bmp\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: win32_window_screenshot KEYWORD_FILE OUT.bmp\n");
     return 2;
   }
-  const std::string page = ReadFile(argv[1]);
-  jichuan::win32::MainForm form(jichuan::SearchAddressPrefix(),
-                                [&](const jichuan::ByteText&) { return jichuan::ByteText(page); });
-  form.Show(SW_SHOWNORMAL);
-  SetWindowTextA(form.ledKeyword, jichuan::Utf8ToGbk(ReadFile(argv[2])).c_str());
-  SendMessageA(form.Button1, BM_CLICK, 0, 0);
-  SetForegroundWindow(form.Window());
+  const HWND form = WaitForWindow();
+  const HWND keyword = form ? ChildOfClass(form, L"EDIT") : nullptr;
+  const HWND button = form ? ChildOfClass(form, L"BUTTON") : nullptr;
+  const HWND list = form ? ChildOfClass(form, WC_LISTVIEWW) : nullptr;
+  if (keyword == nullptr || button == nullptr || list == nullptr) {
+    std::fprintf(stderr, "win32_window_screenshot: no jichuan window showed\n");
+    return 1;
+  }
+  const std::u16string text = jichuan::Utf8ToUtf16(ReadFile(argv[1]));
+  SendMessageW(keyword, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  PostMessageW(button, BM_CLICK, 0, 0);
+  if (!WaitForRows(list)) {
+    std::fprintf(stderr, "win32_window_screenshot: the window showed no rows\n");
+    return 1;
+  }
+  SetForegroundWindow(form);
   PumpFor(1500);
-  return WriteBitmap(form.Window(), argv[3]) ? 0 : 1;
+  const bool written = WriteBitmap(form, argv[2]);
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  return written ? 0 : 1;
 }
