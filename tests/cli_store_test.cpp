@@ -523,7 +523,7 @@ TEST_F(CliStoreTest, ClosedPipeLeavesTheUnwrittenPagesNew) {
   const ProcessResult head = RunIn(
       dir_, "/bin/sh",
       {"-c", std::string(JICHUAN_SEARCH_BINARY) + " --engine '" + Engine("/s") + "' --store " +
-                 Store() + " --delay 0 --new --keywords " + list + " | head -3"});
+                 Store() + " --delay 0.05 --new --keywords " + list + " | head -3"});
   ASSERT_EQ(Lines(head.out).size(), 3u) << head.out << head.err;
   const ProcessResult written =
       Sqlite(Store(), "SELECT title_text FROM results WHERE delivered_run = 1 ORDER BY result;");
