@@ -111,11 +111,11 @@ sqlite3 "$work/big.sqlite" >/dev/null <<'SQL'
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999)
 INSERT INTO results (keyword, identity, first_seen, last_seen, times_seen, first_run, last_run,
-                     page, rank, title, url, target, advertisement, keyword_text, title_text,
-                     url_text, target_text)
+                     owner_run, delivered_run, page, rank, title, url, target, advertisement,
+                     keyword_text, title_text, url_text, target_text)
 SELECT CAST('stored' || (i / 10) AS BLOB), 'http://result' || (i % 10) || '.example/page?id=' || i,
        printf('2026-%02d-%02dT08:00:00Z', 1 + i % 12, 1 + i % 28), '2026-12-01T08:00:00Z', 1, 1, 1,
-       1, 1 + i % 10, CAST('Result ' || i AS BLOB),
+       1, 1, 1, 1 + i % 10, CAST('Result ' || i AS BLOB),
        CAST('http://result' || (i % 10) || '.example/page?id=' || i AS BLOB), NULL, 0,
        'stored' || (i / 10), 'Result ' || i, 'http://result' || (i % 10) || '.example/page?id=' || i,
        NULL

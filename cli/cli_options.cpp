@@ -47,7 +47,8 @@ constexpr std::string_view kHelpTail =
     "--output file that --start-at would continue when it does not end as a closed JSON array,\n"
     "and a --store file in no folder.\n"
     "Ctrl-C or SIGTERM stops the run: no new request, the output is closed, and a line on\n"
-    "standard error gives the command that goes on from there; a second Ctrl-C ends at once.\n"
+    "standard error gives the command that goes on from there; a second Ctrl-C ends at once,\n"
+    "with that line too. A page is written whole, its links looked up, or not at all.\n"
     "--new, --feed and --list use the store named by --store or else the user's own:\n"
     "$XDG_DATA_HOME/jichuan/store.sqlite (~/.local/share/jichuan/store.sqlite), on Windows\n"
     "%LOCALAPPDATA%\\jichuan\\store.sqlite. A result is its keyword and where it leads: its\n"
@@ -395,8 +396,8 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .apply = Keep<&CliOptions::store_path, NonEmptyText>},
     {.name = "--new",
      .scope = Scope::kSearchOnly,
-     .help = "write only the rows whose result the store had never seen before this\n"
-             "run (the first run writes them all); every row is still recorded",
+     .help = "write only the rows whose result no earlier run wrote (the first run\n"
+             "writes them all); every row is still recorded",
      .apply = Set<&CliOptions::only_new>},
     {.name = "--feed",
      .value_name = "FILE",

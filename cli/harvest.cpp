@@ -34,6 +34,13 @@ ByteText PageSuffix(int32_t page) {
   return ByteText("&pn=" + std::to_string(10 * (static_cast<int64_t>(page) - 1)));
 }
 
+// Where the run goes after a keyword's page or search.
+enum class Step {
+  kGoOn,       // on to the next page, or the next keyword
+  kStopHere,   // the run ends at this keyword, which is not searched
+  kStopAfter,  // the run ends after this keyword, which is searched
+};
+
 // The pages of one keyword.
 class KeywordSearch {
  public:
@@ -41,8 +48,8 @@ class KeywordSearch {
                 HarvestReport& report, HarvestOutcome& outcome)
       : plan_(plan), fetch_(fetch), gate_(gate), report_(report), outcome_(outcome) {}
 
-  // Answers false when the run must stop.
-  bool Run(size_t index) {
+  // Searches the keyword at `index`; kGoOn when the run goes on after it.
+  Step Run(size_t index) {
     const ByteText keyword(Utf8ToGbk(plan_.keywords_utf8[index]));
     for (int32_t page = 1; page <= plan_.pages; ++page) {
       PageView view(keyword);
@@ -51,13 +58,19 @@ class KeywordSearch {
       } catch (const RunStoppedFailure&) {
         return Ended(HarvestEnd::kInterrupted);
       } catch (const Failure& failure) {
-        if (!HandOn(view, index, page)) return false;
-        return Failed(index, failure);
+        const Step handed = HandOn(view, index, page);
+        if (handed == Step::kStopHere || Failed(index, failure) == Step::kStopHere) {
+          return Step::kStopHere;
+        }
+        return KeywordEnded(index, handed);
       }
-      if (!view.Searched() || view.Rows().empty()) return true;
-      if (!HandOn(view, index, page)) return false;
+      if (!view.Searched() || view.Rows().empty()) return KeywordEnded(index, Step::kGoOn);
+      const Step handed = HandOn(view, index, page);
+      if (handed != Step::kGoOn) {
+        return handed == Step::kStopAfter ? KeywordEnded(index, handed) : handed;
+      }
     }
-    return true;
+    return KeywordEnded(index, Step::kGoOn);
   }
 
  private:
@@ -68,10 +81,12 @@ class KeywordSearch {
     };
   }
 
-  // Hands the page's rows on. Answers false when the run must stop: looking
-  // up their targets met a verification answer, or the gate was stopped.
-  bool HandOn(PageView& view, size_t index, int32_t page) {
-    if (view.Rows().empty()) return true;
+  // Hands the page's rows on. Answers kGoOn, or where the run stops: at the
+  // keyword when the page was dropped, or was not its last and the gate was
+  // stopped; after it when the gate was stopped once its last page was
+  // taken whole.
+  Step HandOn(PageView& view, size_t index, int32_t page) {
+    if (view.Rows().empty()) return Step::kGoOn;
     std::vector<DetailedRow> rows;
     rows.reserve(view.Rows().size());
     const ByteText keyword = view.ReadKeyword();
@@ -83,27 +98,36 @@ class KeywordSearch {
     outcome_.rows += rows.size();
     const ScannedPage scanned{index, plan_.keywords_utf8.size(), plan_.keywords_utf8[index], page,
                               outcome_.rows};
-    if (report_.PageScanned(scanned, rows)) {
+    const PageFate fate = report_.PageScanned(scanned, rows);
+    if (fate.mark) {
       gate_.Stop();
       return Ended(HarvestEnd::kBlocked);
     }
-    return gate_.Stopped() ? Ended(HarvestEnd::kInterrupted) : true;
+    if (!fate.whole) return Ended(HarvestEnd::kInterrupted);
+    if (!gate_.Stopped()) return Step::kGoOn;
+    outcome_.end = HarvestEnd::kInterrupted;
+    return page == plan_.pages ? Step::kStopAfter : Step::kStopHere;
   }
 
-  bool Failed(size_t index, const Failure& failure) {
+  Step Failed(size_t index, const Failure& failure) {
     const std::optional<VerificationMark> mark = VerificationMarkOf(failure);
     report_.SearchFailed(plan_.keywords_utf8[index], failure, mark);
     if (!mark) {
-      outcome_.end = HarvestEnd::kSomeFailed;
-      return true;
+      if (outcome_.end == HarvestEnd::kAllDone) outcome_.end = HarvestEnd::kSomeFailed;
+      return Step::kGoOn;
     }
     gate_.Stop();
     return Ended(HarvestEnd::kBlocked);
   }
 
-  bool Ended(HarvestEnd end) {
+  Step KeywordEnded(size_t index, Step step) {
+    report_.KeywordEnded(index);
+    return step;
+  }
+
+  Step Ended(HarvestEnd end) {
     outcome_.end = end;
-    return false;
+    return Step::kStopHere;
   }
 
   const HarvestPlan& plan_;
@@ -130,7 +154,11 @@ HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch, 
   HarvestOutcome outcome;
   KeywordSearch search(plan, fetch, gate, report, outcome);
   size_t index = 0;
-  while (index < plan.keywords_utf8.size() && search.Run(index)) ++index;
+  while (index < plan.keywords_utf8.size()) {
+    const Step step = search.Run(index);
+    if (step != Step::kStopHere) ++index;
+    if (step != Step::kGoOn) break;
+  }
   outcome.stopped_at = index;
   return outcome;
 }

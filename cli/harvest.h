@@ -38,7 +38,8 @@ struct HarvestOutcome {
   HarvestEnd end = HarvestEnd::kAllDone;
   // The first keyword (index into the plan) whose search was not finished:
   // the one blocked or interrupted; the number of keywords when the run ended
-  // by itself. It and every keyword after it were not (fully) searched.
+  // by itself, or was interrupted once the last keyword's last page was
+  // taken whole. It and every keyword after it were not (fully) searched.
   size_t stopped_at = 0;
   // Rows handed on, all pages together.
   size_t rows = 0;
@@ -53,6 +54,17 @@ struct ScannedPage {
   size_t rows_so_far = 0;  // this page's rows included
 };
 
+// What became of a page handed on.
+struct PageFate {
+  // Taken whole (its rows with the lookups they need); false when it was
+  // dropped, nothing of it kept: its lookups were stopped or met the
+  // engine's verification answer.
+  bool whole = true;
+  // The engine asked for verification while the page's targets were looked
+  // up; the run then ends blocked.
+  std::optional<VerificationMark> mark;
+};
+
 // What a run does with what it finds.
 class HarvestReport {
  public:
@@ -65,10 +77,15 @@ class HarvestReport {
   // The rows of a page (never empty; keyword order, page order, then the
   // page's own order; targets empty; each an advertisement when its URL is
   // the engine's advertisement redirect), handed on as soon as it is scanned.
-  // Answers a verification mark when what it did with them (looking up their
-  // targets) met the engine's verification answer; the run then ends blocked.
-  virtual std::optional<VerificationMark> PageScanned(const ScannedPage& page,
-                                                      std::vector<DetailedRow>& rows) = 0;
+  // Answers whether the page was taken whole: a page dropped leaves its
+  // keyword not searched, and the run ends there (blocked with a mark,
+  // else interrupted).
+  virtual PageFate PageScanned(const ScannedPage& page, std::vector<DetailedRow>& rows) = 0;
+  // The keyword at `index` needs nothing more: every page of it handed on
+  // was taken whole and no page of it is left to ask, or its search failed
+  // (and was reported). Called in keyword order, after the keyword's last
+  // page was handed on; never for the keyword a run stopped at.
+  virtual void KeywordEnded(size_t index) = 0;
 };
 
 // The mark of a failure that says the engine asked for verification, or nothing.
@@ -81,8 +98,9 @@ std::optional<VerificationMark> VerificationMarkOf(const Failure& failure);
 // and ends the run. A failed page's rows, if it had any, are handed on before
 // the failure is reported. Once the gate is stopped from outside, the run
 // ends interrupted without a report of its own; a page under way is scanned
-// and handed on. A keyword that is blank once trimmed asks nothing and gives
-// no rows. Throws only what is not a Failure (std::bad_alloc) and what the
+// and handed on, and when it was taken whole as its keyword's last page, that
+// keyword counts as searched. A keyword that is blank once trimmed asks
+// nothing and gives no rows. Throws only what is not a Failure (std::bad_alloc) and what the
 // report throws.
 HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch, EngineGate& gate,
                        HarvestReport& report);

@@ -87,9 +87,11 @@ std::string Whereabouts(const ScannedPage& page) {
 // Where a live run's findings go: the rows to their output page by page,
 // failures and progress to standard error, failed keywords to --failed.
 // With one KEYWORD a failure shows exactly as the error box would; with a
-// list, the keyword goes before it. With a store, each page is recorded and
-// then its rows written on a thread of the report's own, while the next page
-// is fetched: rows on the output are always in the store.
+// list, the keyword goes before it. With a store, each page is recorded,
+// its rows written, and then recorded as delivered, on a thread of the
+// report's own, while the next page is fetched. Which keywords are searched
+// is what that thread wrote: the resume line and --failed follow it, and so
+// do the last words of a second Ctrl-C.
 class LiveRunReport : public HarvestReport {
  public:
   struct Outputs {
@@ -102,15 +104,21 @@ class LiveRunReport : public HarvestReport {
   };
 
   // `look_up` (none without --resolve) asks a link through the gate;
-  // `stop_requests` stops the gate at once when a lookup meets verification.
+  // `stop_requests` stops the gate at once when a lookup meets verification;
+  // `resume_line` gives the line that tells how to go on from the keyword
+  // at an index (none past the last).
   LiveRunReport(const Outputs& outputs, bool name_keywords, bool terminal, ExchangeFunction look_up,
-                std::function<void()> stop_requests, ByteText engine_prefix)
+                std::function<void()> stop_requests, ByteText engine_prefix,
+                std::function<std::string(size_t)> resume_line)
       : outputs_(outputs),
         name_keywords_(name_keywords),
+        terminal_(terminal),
         progress_(outputs.err, terminal),
         look_up_(std::move(look_up)),
         stop_requests_(std::move(stop_requests)),
-        engine_prefix_(std::move(engine_prefix)) {
+        engine_prefix_(std::move(engine_prefix)),
+        resume_line_(std::move(resume_line)) {
+    PrepareLastWords();
     if (outputs_.store) recording_.emplace(kPagesWaitingToBeRecorded);
   }
 
@@ -127,23 +135,32 @@ class LiveRunReport : public HarvestReport {
     if (outputs_.failed) outputs_.failed->Add(keyword_utf8);
   }
 
-  std::optional<VerificationMark> PageScanned(const ScannedPage& page,
-                                              std::vector<DetailedRow>& rows) override {
+  PageFate PageScanned(const ScannedPage& page, std::vector<DetailedRow>& rows) override {
     LeaveOutRows(rows, outputs_.left_out);
-    std::optional<VerificationMark> mark;
-    if (look_up_ && !rows.empty()) mark = LookUpTargets(page, rows);
+    if (look_up_ && !rows.empty()) {
+      const LinkLookupOutcome lookups = LookUpTargets(page, rows);
+      if (lookups.mark) {
+        progress_.Clear();
+        Blocked(page.keyword_utf8, *lookups.mark);
+        return {.whole = false, .mark = lookups.mark};
+      }
+      if (lookups.stopped) return {.whole = false, .mark = std::nullopt};
+    }
     if (recording_) {
       recording_->Post([this, rows = std::move(rows)]() mutable { RecordAndWrite(rows); });
     } else {
       outputs_.rows.Write(outputs_.writer.Rows(rows));
     }
-    if (mark) {
-      progress_.Clear();
-      Blocked(page.keyword_utf8, *mark);
-      return mark;
-    }
     progress_.Show(Whereabouts(page) + ", " + std::to_string(page.rows_so_far) + " rows");
-    return std::nullopt;
+    return {};
+  }
+
+  void KeywordEnded(size_t index) override {
+    if (recording_) {
+      recording_->Post([this, index] { Searched(index); });
+    } else {
+      Searched(index);
+    }
   }
 
   // Clears the progress line for good, as the run ends, once every page
@@ -153,6 +170,10 @@ class LiveRunReport : public HarvestReport {
     progress_.Clear();
   }
 
+  // The first keyword whose pages were not all written: the keywords before
+  // it are searched. Once EndPages returned.
+  size_t FirstNotSearched() const { return searched_; }
+
   void Tell(const std::string& line) { progress_.Tell(line); }
 
   void TellStoreNotes() {
@@ -161,20 +182,34 @@ class LiveRunReport : public HarvestReport {
 
  private:
   void RecordAndWrite(std::vector<DetailedRow>& rows) {
-    if (!rows.empty()) {
-      outputs_.store->RecordPage(rows);
-      TellStoreNotes();
-    }
+    if (rows.empty()) return;
+    outputs_.store->RecordPage(rows);
+    TellStoreNotes();
     outputs_.rows.Write(outputs_.writer.Rows(rows));
+    outputs_.store->RowsDelivered();
+    TellStoreNotes();
   }
 
-  std::optional<VerificationMark> LookUpTargets(const ScannedPage& page,
-                                                std::vector<DetailedRow>& rows) {
+  // Every page of the keyword at `index` is written, and so are those before.
+  void Searched(size_t index) {
+    searched_ = index + 1;
+    PrepareLastWords();
+  }
+
+  // What a second Ctrl-C leaves on standard error: how to go on from the
+  // first keyword not searched.
+  void PrepareLastWords() {
+    const std::string line = resume_line_(searched_);
+    if (line.empty()) return RunInterruption::PrepareLastWords("");
+    RunInterruption::PrepareLastWords((terminal_ ? std::string(kClearLine) : "") + line + "\n");
+  }
+
+  LinkLookupOutcome LookUpTargets(const ScannedPage& page, std::vector<DetailedRow>& rows) {
     progress_.Show(Whereabouts(page) + ", looking up " + std::to_string(rows.size()) +
                    " link targets");
-    const LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_, stop_requests_);
+    LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_, stop_requests_);
     for (const std::string& reason : lookups.reasons) Tell(reason);
-    return lookups.mark;
+    return lookups;
   }
 
   // With a list, the keyword it stopped at is where a later run can start.
@@ -186,10 +221,14 @@ class LiveRunReport : public HarvestReport {
 
   Outputs outputs_;
   bool name_keywords_;
+  bool terminal_;
   ProgressLine progress_;
   ExchangeFunction look_up_;
   std::function<void()> stop_requests_;
   ByteText engine_prefix_;
+  std::function<std::string(size_t)> resume_line_;
+  // Written by the recording thread while it runs, read once it finished.
+  size_t searched_ = 0;
   // Last, so its jobs, which use the members above, end first.
   std::optional<OrderedWorker> recording_;
 };
@@ -290,9 +329,11 @@ int ExitStatus(HarvestEnd end) {
   }
 }
 
-// Where an interrupted run stopped and the command that goes on from there.
+// Where an interrupted run stopped and the command that goes on from there;
+// empty when every keyword was searched.
 std::string ResumeLine(const CliOptions& options, std::span<const std::string_view> args,
                        const HarvestPlan& plan, size_t stopped_at) {
+  if (stopped_at >= plan.keywords_utf8.size()) return "";
   const std::string& keyword = plan.keywords_utf8[stopped_at];
   if (!options.keywords_path) {
     return "jichuan-search: interrupted before " + Quoted(keyword) +
@@ -345,16 +386,20 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
       {rows, err, writer, failed ? &*failed : nullptr, options.rows_left_out,
        store ? &*store : nullptr},
       options.keywords_path.has_value(), err_is_terminal, look_up, [&gate] { gate.Stop(); },
-      plan.engine_prefix);
+      plan.engine_prefix,
+      [&](size_t stopped_at) { return ResumeLine(options, args, plan, stopped_at); });
   const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
   report.EndPages();
   rows.Write(writer.Closing());
 
-  for (size_t i = outcome.stopped_at; failed && i < plan.keywords_utf8.size(); ++i) {
+  const size_t stopped_at = report.FirstNotSearched();
+  for (size_t i = stopped_at; failed && i < plan.keywords_utf8.size(); ++i) {
     failed->Add(plan.keywords_utf8[i]);
   }
   if (outcome.end == HarvestEnd::kInterrupted) {
-    report.Tell(ResumeLine(options, args, plan, outcome.stopped_at));
+    const std::string resume = ResumeLine(options, args, plan, stopped_at);
+    report.Tell(resume.empty() ? "jichuan-search: interrupted once every keyword was searched."
+                               : resume);
   }
   const bool stored = !store || CloseStore(*store, options, outcome.end, report);
   const int status = ExitStatus(outcome.end);

@@ -32,15 +32,20 @@ std::string VerificationSentence(const VerificationMark& mark);
 // a page or to a link's lookup, shows the failure's text, then
 // VerificationSentence, and ends the run before any further request. With
 // --failed, the keywords that failed or were not reached are written there.
-// SIGINT or SIGTERM stops the run: nothing more is asked, the output is
-// closed (a JSON array ends), and one line on `err` gives the command that
-// goes on from the keyword under way. Progress goes to `err` only when
-// `err_is_terminal`.
+// A page is written whole, its targets looked up, or not at all: a page whose
+// lookups were stopped or met a verification answer is dropped, and its
+// keyword is not searched. SIGINT or SIGTERM stops the run: nothing more is
+// asked, the output is closed (a JSON array ends), and one line on `err`
+// gives the command that goes on from the first keyword whose pages were not
+// all written; a second SIGINT writes that line and ends the process at once.
+// --failed lists the keywords from that one on. Progress goes to `err` only
+// when `err_is_terminal`.
 // With --store, --new or --feed the store (the user's own unless --store
 // names one) is opened before the first request and each page's rows are
-// recorded before they are written (StoreRecorder); with --new only the rows
-// of results never seen before are written. At the end, an interrupted one
-// too, the run's end is recorded and the --feed file written. A store that
+// recorded before they are written, and recorded as delivered once written
+// (StoreRecorder); with --new only the rows of results the run is to
+// announce are written. At the end, an interrupted one too, the run's end is
+// recorded and the --feed file written when the run announced a result. A store that
 // cannot be opened or written is told on `err` and the rows still all written.
 // Returns 0 when every search was done, 1 when one failed or the store or the
 // feed could not be written, 3 when the engine asked for verification, 130 or

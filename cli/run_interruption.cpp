@@ -3,8 +3,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -16,6 +19,30 @@ namespace {
 // Lock-free, so the handlers may touch it.
 std::atomic<int> noted_status{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// The last words now, and every text ever prepared, so that a handler still
+// writing an earlier one never reads freed bytes.
+std::atomic<const std::string*> last_words{nullptr};
+static_assert(std::atomic<const std::string*>::is_always_lock_free);
+std::mutex prepared_mutex;
+std::deque<std::string> prepared;
+
+void WriteLastWords() {
+  const std::string* words = last_words.load();
+  if (words == nullptr) return;
+  const char* at = words->data();
+  size_t left = words->size();
+  while (left > 0) {
+#ifdef _WIN32
+    const int written = _write(2, at, static_cast<unsigned>(left));
+#else
+    const ssize_t written = write(2, at, left);
+#endif
+    if (written <= 0) return;
+    at += written;
+    left -= static_cast<size_t>(written);
+  }
+}
 
 #ifdef _WIN32
 BOOL WINAPI HandleConsoleControl(DWORD event) { return RunInterruption::OnConsoleControl(event); }
@@ -50,6 +77,15 @@ RunInterruption::~RunInterruption() {
   sigaction(SIGINT, &previous_int, nullptr);
   sigaction(SIGTERM, &previous_term, nullptr);
 #endif
+  last_words = nullptr;
+  std::lock_guard lock(prepared_mutex);
+  prepared.clear();
+}
+
+void RunInterruption::PrepareLastWords(std::string text) {
+  std::lock_guard lock(prepared_mutex);
+  prepared.push_back(std::move(text));
+  last_words = &prepared.back();
 }
 
 bool RunInterruption::Interrupted() { return noted_status.load() != 0; }
@@ -59,7 +95,9 @@ int RunInterruption::ExitStatus() { return noted_status.load(); }
 void RunInterruption::Note(int exit_status) {
   int none = 0;
   if (noted_status.compare_exchange_strong(none, exit_status)) return;
-  if (exit_status == 130) _exit(130);
+  if (exit_status != 130) return;
+  WriteLastWords();
+  _exit(130);
 }
 
 #ifdef _WIN32

@@ -1,15 +1,18 @@
 // The user's interruption of a jichuan-search run: Ctrl-C or a request to
 // end (SIGINT and SIGTERM; on Windows, Ctrl-C and Ctrl-Break through the
 // console control handler). The first one asks the run to stop cleanly; a
-// second Ctrl-C ends the process at once.
+// second Ctrl-C ends the process at once, its last words written first.
 #pragma once
+
+#include <string>
 
 namespace jichuan {
 
 // While one exists, the first interruption is only noted, for the run to
 // read; a second SIGINT (Ctrl-C) ends the process at once with status 130,
-// without writing anything more. The handlers that were there before come
-// back when it is destroyed. One at a time.
+// writing nothing more than the last words prepared (PrepareLastWords) to
+// standard error. The handlers that were there before come back when it is
+// destroyed, and the last words are forgotten. One at a time.
 class RunInterruption {
  public:
   RunInterruption();
@@ -22,6 +25,12 @@ class RunInterruption {
   // The exit status an interrupted run ends with: 130 for SIGINT and Ctrl-C,
   // 143 for SIGTERM and Ctrl-Break; 0 when not interrupted.
   static int ExitStatus();
+
+  // The bytes a second Ctrl-C writes to standard error before it ends the
+  // process, in place of those prepared before (empty: none). Kept as given,
+  // so that the handler only writes them. Called from any thread, one at a
+  // time; each text is kept until the object is destroyed.
+  static void PrepareLastWords(std::string text);
 
   // What the handlers do with one interruption of the given status (130 or
   // 143): note the first; end the process at a second 130. Public so that

@@ -1,6 +1,7 @@
 #include "cli/store_recorder.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <utility>
 
 #include "cli/command_line_failure.h"
@@ -53,18 +54,38 @@ void StoreRecorder::RecordPage(std::vector<DetailedRow>& rows) {
     }
     gathered.push_back(Gathered(row, identity));
   }
-  std::vector<bool> first_seen;
+  std::vector<bool> announced;
   try {
-    first_seen = store_->RecordPage(*run_, gathered);
+    announced = store_->RecordPage(*run_, gathered);
   } catch (const StoreFailure& failure) {
     return Fail(failure);
   }
-  if (!settings_.only_new) return;
-  std::vector<DetailedRow> unseen;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (first_seen.at(i)) unseen.push_back(std::move(rows[i]));
+  if (!settings_.only_new) {
+    undelivered_ = std::move(gathered);
+    announced_ = std::move(announced);
+    return;
   }
+  std::vector<DetailedRow> unseen;
+  undelivered_.clear();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!announced.at(i)) continue;
+    unseen.push_back(std::move(rows[i]));
+    undelivered_.push_back(std::move(gathered[i]));
+  }
+  announced_.assign(undelivered_.size(), true);
   rows = std::move(unseen);
+}
+
+void StoreRecorder::RowsDelivered() {
+  if (failed_ || undelivered_.empty()) return;
+  try {
+    store_->MarkDelivered(*run_, undelivered_);
+  } catch (const StoreFailure& failure) {
+    return Fail(failure);
+  }
+  for (const bool announced : announced_) delivered_new_ = delivered_new_ || announced;
+  undelivered_.clear();
+  announced_.clear();
 }
 
 void StoreRecorder::EndRun(StoredRunEnd end) {
@@ -79,6 +100,9 @@ void StoreRecorder::EndRun(StoredRunEnd end) {
 bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   // A store that never opened has nothing to give; its failure was noted.
   if (!store_) return false;
+  std::error_code error;
+  const std::filesystem::path path(std::u8string(feed_path.begin(), feed_path.end()));
+  if (!delivered_new_ && std::filesystem::exists(path, error)) return true;
   try {
     ReplaceFileWhole(feed_path, AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId()));
     return true;

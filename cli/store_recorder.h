@@ -41,19 +41,25 @@ class StoreRecorder {
   explicit StoreRecorder(const StoreRecorderSettings& settings);
 
   // Records the rows of one page (their identities from IdentifyResult) and,
-  // with --new, takes out of `rows` those whose result an earlier run had
-  // seen, keeping the others in their order. Without --resolve, --new notes
-  // once, at the first row known only by the engine's redirect link, that
-  // such a row may be new again at the next search.
+  // with --new, takes out of `rows` those the run is not to announce (an
+  // earlier run delivered them, or a run still going recorded them), keeping
+  // the others in their order. Without --resolve, --new notes once, at the
+  // first row known only by the engine's redirect link, that such a row may
+  // be new again at the next search.
   void RecordPage(std::vector<DetailedRow>& rows);
+
+  // Records that the rows RecordPage last kept reached the output whole.
+  void RowsDelivered();
 
   // Records how the run ended, unless the store failed.
   void EndRun(StoredRunEnd end);
 
-  // Writes the Atom feed of the store's latest first-seen results to the
-  // file at `feed_path` (UTF-8), replaced whole, from what the store holds
-  // (what this run recorded included). Notes the failure and gives false
-  // when the store could not be read or the file not written.
+  // Writes the Atom feed of the store's latest first-seen delivered results
+  // to the file at `feed_path` (UTF-8), replaced whole, from what the store
+  // holds (what this run delivered included); leaves a feed file that is
+  // there as it was when the run delivered no result it announced. Notes the
+  // failure and gives false when the store could not be read or the file
+  // not written.
   bool WriteFeed(const std::string& feed_path);
 
   // Whether the store failed during the run.
@@ -70,6 +76,11 @@ class StoreRecorder {
   std::vector<std::string> notes_;
   std::optional<ResultStore> store_;
   std::optional<int64_t> run_;
+  // The rows RecordPage last kept, as the store knows them, and which of
+  // them the run announces.
+  std::vector<GatheredRow> undelivered_;
+  std::vector<bool> announced_;
+  bool delivered_new_ = false;
   bool failed_ = false;
   bool link_note_told_ = false;
 };

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "search/code_page.h"
+#include "store/run_process.h"
 #include "store/sqlite_database.h"
 
 namespace jichuan {
@@ -27,7 +28,13 @@ constexpr int64_t kApplicationId = 0x4A434853;
 // milliseconds, but a slow disk or a long checkpoint must not fail a run.
 constexpr int kBusyWaitMilliseconds = 10 * 60 * 1000;
 
-// The tables of version 1; docs/store.md describes each column.
+// A run counts as going on until its lease runs out; it renews the lease as
+// it writes. A run on this machine whose process is gone is over at once.
+constexpr std::chrono::minutes kRunLease(10);
+constexpr std::chrono::minutes kLeaseRenewal(1);
+
+// The tables of version 1, which version 2 (kUpgradeToVersion2) goes on
+// from; docs/store.md describes each column.
 constexpr const char* kStoreAndRunTables = R"sql(
 CREATE TABLE store (
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -84,6 +91,26 @@ std::string CreateTablesSql() {
          "\n);\n";
 }
 
+// Version 2: a run's process and lease, and which run is to deliver each
+// result and which did. Every result of version 1 was written as it was
+// recorded, so it counts as delivered by the run that first saw it; and a
+// result's row becomes its first sighting's, which version 1 kept only among
+// the sightings.
+constexpr const char* kUpgradeToVersion2 = R"sql(
+ALTER TABLE runs ADD COLUMN host TEXT;
+ALTER TABLE runs ADD COLUMN pid INTEGER;
+ALTER TABLE runs ADD COLUMN lease TEXT;
+ALTER TABLE results ADD COLUMN owner_run INTEGER REFERENCES runs (run);
+ALTER TABLE results ADD COLUMN delivered_run INTEGER REFERENCES runs (run);
+UPDATE results SET owner_run = first_run, delivered_run = first_run;
+UPDATE results SET (page, rank, title, url, target, advertisement, title_text, url_text,
+                    target_text) =
+  (SELECT page, rank, title, url, target, advertisement, title_text, url_text, target_text
+   FROM sightings s WHERE s.result = results.result ORDER BY s.sighting LIMIT 1)
+WHERE EXISTS (SELECT 1 FROM sightings s WHERE s.result = results.result);
+PRAGMA user_version = 2;
+)sql";
+
 // Both statements take a row's columns in the order of kRowColumns, the
 // result's from ?6, the sighting's from ?4 (BindRow).
 constexpr int kResultRowParameter = 6;
@@ -91,17 +118,25 @@ constexpr int kSightingRowParameter = 4;
 
 constexpr const char* kRecordResult = R"sql(
 INSERT INTO results (keyword, identity, first_seen, last_seen, times_seen, first_run, last_run,
-                     keyword_text, page, rank, title, url, target, advertisement,
+                     owner_run, keyword_text, page, rank, title, url, target, advertisement,
                      title_text, url_text, target_text)
-VALUES (?1, ?2, ?3, ?3, 1, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)
+VALUES (?1, ?2, ?3, ?3, 1, ?4, ?4, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)
 ON CONFLICT (keyword, identity) DO UPDATE SET
   last_seen = excluded.last_seen, times_seen = times_seen + 1, last_run = excluded.last_run,
-  page = excluded.page, rank = excluded.rank, title = excluded.title, url = excluded.url,
-  target = excluded.target, advertisement = excluded.advertisement,
-  title_text = excluded.title_text, url_text = excluded.url_text,
-  target_text = excluded.target_text
-RETURNING result, first_run
+  owner_run = CASE
+    WHEN results.delivered_run IS NULL AND results.owner_run IS NOT excluded.owner_run
+         AND NOT EXISTS (SELECT 1 FROM runs WHERE runs.run = results.owner_run
+                         AND runs.ended IS NULL AND runs.lease > excluded.last_seen)
+    THEN excluded.owner_run ELSE results.owner_run END
+RETURNING result, owner_run = ?4 AND (delivered_run IS NULL OR delivered_run = ?4)
 )sql";
+
+constexpr const char* kMarkDelivered = R"sql(
+UPDATE results SET delivered_run = ?3
+WHERE keyword = ?1 AND identity = ?2 AND delivered_run IS NULL
+)sql";
+
+constexpr const char* kRenewLease = "UPDATE runs SET lease = ?2 WHERE run = ?1";
 
 constexpr const char* kRecordSighting = R"sql(
 INSERT INTO sightings (run, result, seen, page, rank, title, url, target, advertisement,
@@ -123,8 +158,8 @@ constexpr const char* kListKeyword = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
                                      " FROM results WHERE keyword = ?1 AND first_seen >= ?2"
                                      " ORDER BY result";
 constexpr const char* kLatestFirstSeen = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
-                                         " FROM results ORDER BY result DESC"
-                                         " LIMIT ?1";
+                                         " FROM results WHERE delivered_run IS NOT NULL"
+                                         " ORDER BY result DESC LIMIT ?1";
 #undef JICHUAN_STORED_RESULT_COLUMNS
 
 using StoreUuid = std::array<unsigned char, 16>;
@@ -300,6 +335,18 @@ struct ResultStore::Connection {
 
   std::string Now() const { return UtcText(clock()); }
 
+  // Renews the run's lease when a good part of it has passed; within the
+  // caller's transaction.
+  void RenewLease(int64_t run) {
+    const auto now = clock();
+    if (now < lease_renewed + kLeaseRenewal) return;
+    SqliteStatement& renew = Prepared(renew_lease, kRenewLease);
+    renew.BindInt64(1, run);
+    renew.BindText(2, UtcText(now + kRunLease));
+    renew.Run();
+    lease_renewed = now;
+  }
+
   StoredResult ReadResult(const SqliteStatement& row) const {
     StoredResult result;
     result.keyword = ByteText(row.ColumnBytes(0));
@@ -324,6 +371,9 @@ struct ResultStore::Connection {
   std::optional<SqliteStatement> record_result;
   std::optional<SqliteStatement> record_sighting;
   std::optional<SqliteStatement> end_run;
+  std::optional<SqliteStatement> mark_delivered;
+  std::optional<SqliteStatement> renew_lease;
+  std::chrono::system_clock::time_point lease_renewed;
   std::optional<SqliteStatement> list_all;
   std::optional<SqliteStatement> list_keyword;
   std::optional<SqliteStatement> latest_first_seen;
@@ -340,8 +390,8 @@ void CreateTablesUnlessMade(SqliteDatabase& database, const std::string& now) {
   const int64_t objects = database.QueryInt64("SELECT count(*) FROM sqlite_schema");
   if (application_id == 0 && version == 0 && objects == 0) {
     database.Execute(CreateTablesSql());
+    database.Execute(kUpgradeToVersion2);
     database.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
-    database.Execute("PRAGMA user_version = " + std::to_string(kStoreVersion));
     SqliteStatement insert =
         database.Prepare("INSERT INTO store (id, uuid, created) VALUES (1, ?1, ?2)");
     insert.BindText(1, UuidText(RandomUuid(database.QueryBytes("SELECT randomblob(16)"))));
@@ -350,6 +400,15 @@ void CreateTablesUnlessMade(SqliteDatabase& database, const std::string& now) {
   } else {
     RefuseUnlessOurs(database.Path(), application_id, version);
   }
+  transaction.Commit();
+}
+
+// Brings a store of an earlier version up to this one, unless another
+// program did first.
+void UpgradeTables(SqliteDatabase& database) {
+  if (database.QueryInt64("PRAGMA user_version") == kStoreVersion) return;
+  SqliteTransaction transaction(database);
+  if (database.QueryInt64("PRAGMA user_version") == 1) database.Execute(kUpgradeToVersion2);
   transaction.Commit();
 }
 
@@ -390,6 +449,7 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
     // take the last pages back, never the store's soundness.
     UseWriteAheadLog(database);
     database.Execute("PRAGMA synchronous = NORMAL");
+    UpgradeTables(database);
   }
   database.Execute("PRAGMA foreign_keys = ON");
   // A large store's indexes are read at random as rows arrive: more of them
@@ -430,18 +490,53 @@ const std::string& ResultStore::Path() const { return connection_->database.Path
 
 std::string ResultStore::FeedId() const { return "urn:uuid:" + UuidText(connection_->uuid); }
 
+namespace {
+
+// Ends the lease of each run of this machine that still holds one though its
+// process is gone (killed): the results it recorded and never delivered are
+// then a later run's to deliver.
+void EndLeasesOfVanishedRuns(SqliteDatabase& database, const std::string& host,
+                             const std::string& now) {
+  SqliteStatement live = database.Prepare(
+      "SELECT run, pid FROM runs WHERE ended IS NULL AND lease > ?2 AND host = ?1");
+  live.BindText(1, host);
+  live.BindText(2, now);
+  std::vector<int64_t> vanished;
+  while (live.Step()) {
+    if (!ProcessRuns(live.ColumnInt64(1))) vanished.push_back(live.ColumnInt64(0));
+  }
+  SqliteStatement end = database.Prepare("UPDATE runs SET lease = ?2 WHERE run = ?1");
+  for (const int64_t run : vanished) {
+    StatementReset reset(end);
+    end.BindInt64(1, run);
+    end.BindText(2, now);
+    end.Run();
+  }
+}
+
+}  // namespace
+
 int64_t ResultStore::BeginRun(const std::string& engine_utf8, const std::string& options_utf8) {
   Connection& c = *connection_;
   try {
     SqliteTransaction transaction(c.database);
+    const auto now = c.clock();
+    const std::string host = ThisHostName();
+    EndLeasesOfVanishedRuns(c.database, host, UtcText(now));
     SqliteStatement& insert =
-        c.Prepared(c.begin_run, "INSERT INTO runs (started, engine, options) VALUES (?1, ?2, ?3)");
-    insert.BindText(1, c.Now());
+        c.Prepared(c.begin_run,
+                   "INSERT INTO runs (started, engine, options, host, pid, lease)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    insert.BindText(1, UtcText(now));
     insert.BindText(2, engine_utf8);
     insert.BindText(3, options_utf8);
+    insert.BindText(4, host);
+    insert.BindInt64(5, ThisProcessId());
+    insert.BindText(6, UtcText(now + kRunLease));
     insert.Run();
     const int64_t run = c.database.LastInsertRowId();
     transaction.Commit();
+    c.lease_renewed = now;
     return run;
   } catch (const SqliteFailure& failure) {
     throw Doing("write", failure);
@@ -518,7 +613,7 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
         BindRow(record, kResultRowParameter, row, utf8);
         record.Step();
         result = record.ColumnInt64(0);
-        first_seen_now.push_back(record.ColumnInt64(1) == run);
+        first_seen_now.push_back(record.ColumnInt64(1) != 0);
         // RETURNING rows are all made by the first step; the rest finishes it.
         while (record.Step()) {
         }
@@ -529,8 +624,29 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
       BindRow(sighting, kSightingRowParameter, row, utf8);
       sighting.Run();
     }
+    c.RenewLease(run);
     transaction.Commit();
     return first_seen_now;
+  } catch (const SqliteFailure& failure) {
+    throw Doing("write", failure);
+  }
+}
+
+void ResultStore::MarkDelivered(int64_t run, std::span<const GatheredRow> rows) {
+  if (rows.empty()) return;
+  Connection& c = *connection_;
+  try {
+    SqliteTransaction transaction(c.database);
+    SqliteStatement& mark = c.Prepared(c.mark_delivered, kMarkDelivered);
+    for (const GatheredRow& row : rows) {
+      StatementReset reset(mark);
+      mark.BindBlob(1, row.keyword.View());
+      mark.BindText(2, row.identity);
+      mark.BindInt64(3, run);
+      mark.Run();
+    }
+    c.RenewLease(run);
+    transaction.Commit();
   } catch (const SqliteFailure& failure) {
     throw Doing("write", failure);
   }

@@ -19,8 +19,10 @@
 namespace jichuan {
 
 // The version of the store's tables this program writes and reads (the
-// file's user_version; docs/store.md). A file of a higher version is refused.
-inline constexpr int32_t kStoreVersion = 1;
+// file's user_version; docs/store.md). A file of a higher version is refused;
+// one of a lower version is brought up to this one when it is opened for
+// writing.
+inline constexpr int32_t kStoreVersion = 2;
 
 // How a run ended, as the store records it. A run that never said (killed)
 // keeps no end.
@@ -41,7 +43,7 @@ struct GatheredRow {
   bool advertisement = false;
 };
 
-// A result as the store knows it, with the row it was last seen as. Texts
+// A result as the store knows it, with the row it was first seen as. Texts
 // come back byte for byte as gathered; an empty target is an empty text.
 struct StoredResult {
   ByteText keyword;
@@ -99,21 +101,31 @@ class ResultStore {
   ResultStore& operator=(ResultStore&&) noexcept;
   ~ResultStore();
 
-  // Records a run's start: the engine address (UTF-8) and the options as
-  // given (UTF-8, one text). Gives the run's number, greater than every
-  // earlier run's in this store.
+  // Records a run's start: the engine address (UTF-8), the options as given
+  // (UTF-8, one text), this machine and process, and a lease that says the
+  // run goes on, renewed as it writes. First ends the lease of every run of
+  // this machine whose process is gone. Gives the run's number, greater than
+  // every earlier run's in this store.
   int64_t BeginRun(const std::string& engine_utf8, const std::string& options_utf8);
 
   // Records the rows of one page in one transaction, each seen now. Answers,
-  // for each row in order, whether its result was first seen in this run
-  // (never seen by an earlier run). Another run writing the same store at the
-  // same time is waited for. A row whose result this run already recorded
-  // counts its sighting again, and still answers true when the result was
-  // first seen in this run. Every row is kept as gathered (runs, page, rank,
+  // for each row in order, whether the run is to announce its result: one no
+  // run has delivered (MarkDelivered) that was first seen in this run, or
+  // that a run recorded and no longer can deliver (it ended, or its lease ran
+  // out), which this run then takes over. A result recorded by a run still
+  // going is that run's to announce. Another run writing the same store at
+  // the same time is waited for. A row whose result this run already
+  // recorded counts its sighting again, and answers true again while the
+  // result is this run's. Every row is kept as gathered (runs, page, rank,
   // texts, time seen); the result keeps its first and last seen, how many
-  // times it was seen, and the row it was last seen as. No rows: nothing is
+  // times it was seen, and the row it was first seen as. No rows: nothing is
   // written and the answer is empty.
   std::vector<bool> RecordPage(int64_t run, std::span<const GatheredRow> rows);
+
+  // Records in one transaction that `run` delivered the rows (recorded by
+  // RecordPage): their rows reached the output whole. A result delivered
+  // once is announced for good: no later run announces it again.
+  void MarkDelivered(int64_t run, std::span<const GatheredRow> rows);
 
   // Records how the run ended, now.
   void EndRun(int64_t run, StoredRunEnd end);
@@ -122,9 +134,9 @@ class ResultStore {
   void ListResults(const StoredResultFilter& filter,
                    const std::function<void(const StoredResult&)>& each) const;
 
-  // The `count` results first seen last, the latest first (of those first
-  // seen in the same second, the one recorded last first); fewer when the
-  // store holds fewer.
+  // The `count` delivered results (MarkDelivered) first seen last, the latest
+  // first (of those first seen in the same second, the one recorded last
+  // first); fewer when the store holds fewer.
   std::vector<StoredResult> LatestFirstSeen(size_t count) const;
 
   const std::string& Path() const;

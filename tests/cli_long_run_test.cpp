@@ -175,25 +175,117 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliInterruptTest,
                                            InterruptCase{"Terminate", SIGTERM, 143}),
                          [](const auto& info) { return info.param.name; });
 
-// A request under way is let finish after the first Ctrl-C; a second one
-// ends the program at once.
-TEST_F(CliLongRunTest, SecondInterruptEndsAtOnce) {
-  ScriptedReply silent;
-  silent.close_after = false;
-  ScriptedServer server({silent});
-  RunningProgram program(dir_, JICHUAN_SEARCH_BINARY,
-                         {"--engine", server.Address("/s?wd="), "--timeout", "60", "kw"});
-  ASSERT_TRUE(program.Started());
+// A reply of the engine's result page for `keyword`: two results.
+std::string PageReply(const std::string& keyword) {
+  const std::string body = "<h3 class=\"t\"><a href=\"http://r.example/" + keyword + "/1\">" +
+                           keyword + " one</a></h3>\n<h3 class=\"t\"><a href=\"http://r.example/" +
+                           keyword + "/2\">" + keyword + " two</a></h3>\n";
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Waits until `count` connections came to `server`; false after ten seconds.
+bool WaitForConnections(const ScriptedServer& server, int count) {
   for (const auto end = Clock::now() + milliseconds(10'000);
-       server.ConnectionCount() == 0 && Clock::now() < end;) {
+       server.ConnectionCount() < count && Clock::now() < end;) {
     std::this_thread::sleep_for(milliseconds(20));
   }
-  ASSERT_EQ(server.ConnectionCount(), 1);
+  return server.ConnectionCount() >= count;
+}
+
+// A request under way is let finish after the first Ctrl-C; a second one
+// ends the program at once, with the line that says how to go on from the
+// first keyword not written.
+TEST_F(CliLongRunTest, SecondInterruptEndsAtOnceAndSaysHowToGoOn) {
+  ScriptedReply silent;
+  silent.close_after = false;
+  ScriptedServer server({test_support::Reply(PageReply("kw01")), silent});
+  RunningProgram program(dir_, JICHUAN_SEARCH_BINARY,
+                         {"--engine", server.Address("/s?wd="), "--timeout", "60", "--delay", "0",
+                          "--store", (dir_ / "s.sqlite").string(), "--keywords", KeywordFile(2)});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForConnections(server, 2));
+  ASSERT_TRUE(program.WaitForOutput("kw01 two", milliseconds(10'000)));
   program.Signal(SIGINT);
   EXPECT_EQ(program.Wait(milliseconds(300)), -1) << "ended at the first interrupt";
   program.Signal(SIGINT);
   EXPECT_EQ(program.Wait(milliseconds(5'000)), 130);
-  EXPECT_EQ(program.Out(), "");
+  EXPECT_EQ(Lines(program.Out()).size(), 2u);
+  const std::vector<std::string> err = Lines(program.Err());
+  ASSERT_EQ(err.size(), 1u) << program.Err();
+  EXPECT_TRUE(
+      err[0].starts_with("jichuan-search: interrupted at keyword 2 of 2, \"kw02\"; to go "
+                         "on from there: jichuan-search --engine "))
+      << err[0];
+  EXPECT_TRUE(err[0].ends_with(" --start-at kw02")) << err[0];
+}
+
+// An interrupt while a keyword's last page comes: the page is written whole
+// and the keyword is done; --failed and the command that goes on take up
+// from the next, and -o ends with each keyword once.
+TEST_F(CliLongRunTest, InterruptDuringASlowLastPageWritesItOnce) {
+  const std::string kw02 = PageReply("kw02");
+  ScriptedReply slow;
+  slow.pieces = {kw02.substr(0, kw02.find("<h3")), kw02.substr(kw02.find("<h3"))};
+  slow.pause = milliseconds(1500);
+  ScriptedServer server(
+      {test_support::Reply(PageReply("kw01")), slow, test_support::Reply(PageReply("kw03"))});
+  const fs::path rows = dir_ / "rows.tsv";
+  RunningProgram program(dir_, JICHUAN_SEARCH_BINARY,
+                         {"--engine", server.Address("/s?wd="), "--delay", "0", "--keywords",
+                          KeywordFile(3), "-o", rows.string(), "--failed",
+                          (dir_ / "failed.txt").string(), "--store", (dir_ / "s.sqlite").string()});
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(WaitForConnections(server, 2));
+  std::this_thread::sleep_for(milliseconds(300));
+  program.Signal(SIGINT);
+  ASSERT_EQ(program.Wait(milliseconds(10'000)), 130) << program.Err();
+  EXPECT_EQ(server.ConnectionCount(), 2);
+  EXPECT_EQ(ReadWholeFile(dir_ / "failed.txt"), "kw03\n");
+  const std::vector<std::string> err = Lines(program.Err());
+  ASSERT_EQ(err.size(), 1u) << program.Err();
+  EXPECT_TRUE(err[0].starts_with("jichuan-search: interrupted at keyword 3 of 3, \"kw03\""))
+      << err[0];
+
+  const std::string command = err[0].substr(err[0].find("jichuan-search --"));
+  const ProcessResult resumed =
+      RunIn(dir_, "/bin/sh",
+            {"-c", std::string(JICHUAN_SEARCH_BINARY) +
+                       command.substr(std::string("jichuan-search").size())});
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  std::vector<std::string> keywords;
+  for (const std::string& line : Lines(ReadWholeFile(rows))) {
+    keywords.push_back(line.substr(line.rfind('\t') + 1));
+  }
+  EXPECT_EQ(keywords, (std::vector<std::string>{"kw01", "kw01", "kw02", "kw02", "kw03", "kw03"}));
+}
+
+// An interrupt between a page's lookups, which the pace keeps apart: the page
+// is not written, nor recorded, and its keyword is where the run goes on.
+TEST_F(CliLongRunTest, InterruptDuringLookupsLeavesThePageUnwritten) {
+  StartNginx();
+  const fs::path store = dir_ / "s.sqlite";
+  RunningProgram program(dir_, JICHUAN_SEARCH_BINARY,
+                         {"--engine", nginx_->Address("/paced?wd="), "--resolve", "--delay", "1",
+                          "--keywords", KeywordFile(2), "-o", (dir_ / "rows.tsv").string(),
+                          "--failed", (dir_ / "failed.txt").string(), "--store", store.string()});
+  ASSERT_TRUE(program.Started());
+  // The page and its first lookup.
+  for (const auto end = Clock::now() + milliseconds(10'000);
+       nginx_->RequestLog().size() < 2 && Clock::now() < end;) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  program.Signal(SIGINT);
+  ASSERT_EQ(program.Wait(milliseconds(10'000)), 130) << program.Err();
+  EXPECT_EQ(RequestLog(3).size(), 2u) << "no lookup after the interrupt";
+  EXPECT_EQ(ReadWholeFile(dir_ / "rows.tsv"), "");
+  EXPECT_EQ(ReadWholeFile(dir_ / "failed.txt"), "kw01\nkw02\n");
+  EXPECT_NE(program.Err().find("interrupted at keyword 1 of 2, \"kw01\""), std::string::npos)
+      << program.Err();
+  const ProcessResult listed =
+      RunIn(dir_, JICHUAN_SEARCH_BINARY, {"--list", "--store", store.string()});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "") << "no result whose lookup was never asked";
 }
 
 // The starts of `requests` in time order, each a pause (less a quarter for
@@ -243,7 +335,7 @@ TEST_F(CliLongRunTest, VerificationAnswerToALookupStopsEverything) {
       {"--engine", nginx_->Address("/links?wd="), "--keywords", (dir_ / "keywords.txt").string(),
        "--resolve", "--delay", "0.2", "--failed", (dir_ / "failed.txt").string()});
   EXPECT_EQ(result.status, 3) << result.err;
-  EXPECT_EQ(result.out.find("wappass"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out, "") << "the page, not whole, is not written";
   EXPECT_NE(result.err.find("jichuan-search: the engine asked for verification instead of "
                             "answering (Location: https://wappass.baidu.com/static/captcha/"
                             "tuxing.html); wait a while, an hour or more, before searching "

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/nginx_server.h"
@@ -401,9 +402,10 @@ TEST_F(CliStoreTest, RecordsHowEachRunEnded) {
        at = entries.find("<entry>", at + 1)) {
     ++entry_count;
   }
-  // Two of the first run, the blocked page's one row, and those written.
-  EXPECT_EQ(entry_count, 3 + rows) << entries;
-  EXPECT_EQ(Lines(List().out).size(), 3 + rows);
+  // Two of the first run and those written; the blocked page's row was
+  // never written, nor recorded.
+  EXPECT_EQ(entry_count, 2 + rows) << entries;
+  EXPECT_EQ(Lines(List().out).size(), 2 + rows);
 
   const ProcessResult runs = Sqlite(Store(), "SELECT outcome, engine FROM runs ORDER BY run;");
   EXPECT_EQ(runs.out, "done|" + Engine("/s") + "\nfailed|" + Engine("/nowhere") + "\nblocked|" +
@@ -439,6 +441,169 @@ TEST_F(CliStoreTest, KillNineLeavesAWholeStoreWithTheFinishedPages) {
   const std::vector<std::string> written = Lines(out.substr(0, out.rfind('\n') + 1));
   ASSERT_GE(written.size(), 8u);
   for (const std::string& line : written) EXPECT_EQ(stored.count(TabFields(line)[0]), 1u) << line;
+}
+
+// The titles of the rows a run wrote (TSV), each once.
+std::multiset<std::string> Titles(const std::string& out) {
+  std::multiset<std::string> titles;
+  for (const std::string& line : Lines(out)) titles.insert(TabFields(line)[0]);
+  return titles;
+}
+
+// The titles /s gives for keywords kwFIRST to kwLAST.
+std::multiset<std::string> AllTitles(int first, int last) {
+  std::multiset<std::string> titles;
+  for (int n = first; n <= last; ++n) {
+    titles.insert("kw" + std::to_string(n) + " one");
+    titles.insert("kw" + std::to_string(n) + " two");
+  }
+  return titles;
+}
+
+// A run whose output fails, or that is killed, loses no result: what it
+// recorded and never wrote is new to the next run, and runs that end
+// normally write each result once.
+TEST_F(CliStoreTest, OutputThatFailsOrAKillLosesNoResult) {
+  StartEngine();
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full stands for a full disk";
+  std::vector<std::string> keywords;
+  std::multiset<std::string> printed;
+  // Each time a list longer by ten keywords, so that the full disk has rows
+  // to refuse.
+  for (int last = 19; last <= 29; last += 10) {
+    for (int n = last - 9; n <= last; ++n) keywords.push_back("kw" + std::to_string(n));
+    const std::string list = KeywordFile("k.txt", keywords);
+    const ProcessResult full = RunIn(
+        dir_, "/bin/sh",
+        {"-c", std::string(JICHUAN_SEARCH_BINARY) + " --engine '" + Engine("/s") + "' --store " +
+                   Store() + " --delay 0 --new --keywords " + list + " > /dev/full"});
+    EXPECT_NE(full.status, 0) << full.err;
+    const ProcessResult next = Search("/s", {"--new", "--keywords", list});
+    EXPECT_EQ(next.status, 0) << next.err;
+    const std::multiset<std::string> titles = Titles(next.out);
+    EXPECT_EQ(titles, AllTitles(last - 9, last)) << next.out;
+    printed.insert(titles.begin(), titles.end());
+  }
+
+  // Killed at moments that fall between its pages and within them.
+  for (int n = 30; n < 60; ++n) keywords.push_back("kw" + std::to_string(n));
+  const std::string longer = KeywordFile("k.txt", keywords);
+  for (int round = 0; round < 4; ++round) {
+    RunningProgram program(dir_, JICHUAN_SEARCH_BINARY,
+                           {"--engine", Engine("/s"), "--store", Store(), "--delay", "0.05",
+                            "--new", "--keywords", longer},
+                           "killed" + std::to_string(round));
+    ASSERT_TRUE(program.Started());
+    program.WaitForOutput(" one", milliseconds(20'000));
+    std::this_thread::sleep_for(milliseconds(40 * round));
+    program.Signal(SIGKILL);
+    ASSERT_EQ(program.Wait(milliseconds(10'000)), 128 + SIGKILL);
+    const std::string out = program.Out();
+    const std::multiset<std::string> titles = Titles(out.substr(0, out.rfind('\n') + 1));
+    printed.insert(titles.begin(), titles.end());
+  }
+  const ProcessResult rest = Search("/s", {"--new", "--keywords", longer});
+  EXPECT_EQ(rest.status, 0) << rest.err;
+  const std::multiset<std::string> rest_titles = Titles(rest.out);
+  printed.insert(rest_titles.begin(), rest_titles.end());
+  const std::multiset<std::string> every = AllTitles(10, 59);
+  for (const std::string& title : every) EXPECT_GE(printed.count(title), 1u) << title;
+  EXPECT_EQ(Search("/s", {"--new", "--keywords", longer}).out, "") << "all announced";
+}
+
+// A reader that stops early (a closed pipe): the next run writes every
+// result of the pages the first never wrote whole, which the store tells
+// apart from those it did.
+TEST_F(CliStoreTest, ClosedPipeLeavesTheUnwrittenPagesNew) {
+  StartEngine();
+  if (!fs::exists("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell reads the runs";
+  std::vector<std::string> keywords;
+  for (int n = 10; n < 30; ++n) keywords.push_back("kw" + std::to_string(n));
+  const std::string list = KeywordFile("k.txt", keywords);
+  const ProcessResult head = RunIn(
+      dir_, "/bin/sh",
+      {"-c", std::string(JICHUAN_SEARCH_BINARY) + " --engine '" + Engine("/s") + "' --store " +
+                 Store() + " --delay 0.05 --new --keywords " + list + " | head -3"});
+  ASSERT_EQ(Lines(head.out).size(), 3u) << head.out << head.err;
+  const ProcessResult written =
+      Sqlite(Store(), "SELECT title_text FROM results WHERE delivered_run = 1 ORDER BY result;");
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::vector<std::string> written_lines = Lines(written.out);
+  const std::multiset<std::string> first(written_lines.begin(), written_lines.end());
+  for (const std::string& title : Titles(head.out)) EXPECT_EQ(first.count(title), 1u) << title;
+  EXPECT_LT(first.size(), 40u);
+
+  const ProcessResult next = Search("/s", {"--new", "--keywords", list});
+  EXPECT_EQ(next.status, 0) << next.err;
+  std::multiset<std::string> expected = AllTitles(10, 29);
+  for (const std::string& title : first) expected.erase(title);
+  EXPECT_EQ(Titles(next.out), expected) << next.out;
+}
+
+// The links of the feed's entries as feedparser reads them, or why not.
+std::set<std::string> FeedLinks(const fs::path& dir, const fs::path& path) {
+  const ProcessResult read = RunIn(dir, "/usr/bin/python3",
+                                   {"-c",
+                                    "import feedparser, sys\nfeed = feedparser.parse(sys.argv[1])\n"
+                                    "print('bozo' if feed.bozo else 'well-formed')\n"
+                                    "for e in feed.entries: print(e.link)\n",
+                                    path.string()});
+  std::vector<std::string> lines = Lines(read.out);
+  if (read.status != 0 || lines.empty() || lines[0] != "well-formed") return {read.out + read.err};
+  return {lines.begin() + 1, lines.end()};
+}
+
+// A quiet day leaves the feed file alone though its pages' advertisements
+// come under new redirect links and titles break their lines otherwise; an
+// entry keeps its result's first sighting.
+TEST_F(CliStoreTest, QuietDayLeavesTheFeedAloneAndEntriesKeepTheFirstSighting) {
+  StartEngine();
+  if (RunIn(dir_, "/usr/bin/python3", {"-c", "import feedparser"}).status != 0) {
+    GTEST_SKIP() << "Debian's python3-feedparser reads the feed";
+  }
+  auto page = [&](const std::string& ad, const std::string& title, const std::string& extra) {
+    return "<h3 class=\"t\"><a href=\"" + nginx_->Address("/baidu.php?url=" + ad) +
+           "\">Spring\nSale</a></h3>\n<h3 class=\"t\"><a href=\"http://r.example/a\">" + title +
+           "</a></h3>\n" + extra;
+  };
+  const fs::path feed = dir_ / "new.atom";
+  auto watch = [&] { return Search("/changing", {"--new", "--feed", feed.string(), "kw"}); };
+  nginx_->WriteFile("page.html", page("x1", "Alpha\nnews", ""));
+  ASSERT_EQ(watch().status, 0);
+  const std::string bytes = ReadWholeFile(feed);
+  const fs::file_time_type written = fs::last_write_time(feed);
+  ASSERT_EQ(FeedLinks(dir_, feed).size(), 2u) << bytes;
+
+  nginx_->WriteFile("page.html", page("x2", "Alpha news", ""));
+  const ProcessResult quiet = watch();
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(ReadWholeFile(feed), bytes);
+  EXPECT_EQ(fs::last_write_time(feed), written);
+
+  nginx_->WriteFile("page.html", page("x3", "Alpha\r\nnews", PageOf({"b"})));
+  ASSERT_EQ(Lines(watch().out).size(), 1u);
+  EXPECT_EQ(FeedLinks(dir_, feed),
+            (std::set<std::string>{nginx_->Address("/baidu.php?url=x1"), "http://r.example/a",
+                                   "http://r.example/b"}))
+      << ReadWholeFile(feed);
+  EXPECT_EQ(ReadWholeFile(feed).find("Alpha\r"), std::string::npos);
+}
+
+// A store of version 1, made by that version's program, is brought up by a
+// run: its results stay known, and the sqlite3 shell reads the file.
+TEST_F(CliStoreTest, StoreOfVersionOneIsBroughtUpAndStaysReadable) {
+  StartEngine();
+  if (!fs::exists("/usr/bin/sqlite3")) GTEST_SKIP() << "the sqlite3 shell reads the store";
+  fs::copy_file(fs::path(JICHUAN_SOURCE_DIR) / "tests" / "store_version1.sqlite", Store());
+  nginx_->WriteFile("page.html", PageOf({"a", "b", "d"}));
+  const ProcessResult search = Search("/changing", {"--new", "霁川"});
+  EXPECT_EQ(search.status, 0) << search.err;
+  EXPECT_EQ(search.out, "d\thttp://r.example/d\n");
+  const ProcessResult read =
+      Sqlite(Store(), "PRAGMA user_version; SELECT group_concat(title_text, ',') FROM results;");
+  EXPECT_EQ(read.out, "2\nAlpha,Beta,Gamma,d\n") << read.err;
+  EXPECT_EQ(Lines(List({"霁川"}).out).size(), 4u);
 }
 
 // Two runs writing one store at once both finish, with all their rows.

@@ -50,16 +50,16 @@ struct Reported {
   bool blocked;
 };
 
-// Keeps what the run hands on; can stop the gate or answer a verification
-// mark after a given number of pages, as a link lookup or the user would.
+// Keeps what the run hands on and which keywords ended; can stop the gate,
+// drop a page or answer a verification mark after a given number of pages,
+// as a link lookup or the user would.
 class RecordingReport : public HarvestReport {
  public:
   void SearchFailed(const std::string& keyword_utf8, const Failure& failure,
                     const std::optional<VerificationMark>& mark) override {
     failures.push_back({keyword_utf8, failure.Message().Bytes(), mark.has_value()});
   }
-  std::optional<VerificationMark> PageScanned(const ScannedPage& page,
-                                              std::vector<DetailedRow>& page_rows) override {
+  PageFate PageScanned(const ScannedPage& page, std::vector<DetailedRow>& page_rows) override {
     pages.push_back(std::to_string(page.index + 1) + "/" + std::to_string(page.count) + " " +
                     page.keyword_utf8 + " p" + std::to_string(page.page) + " " +
                     std::to_string(page.rows_so_far));
@@ -68,15 +68,20 @@ class RecordingReport : public HarvestReport {
                      std::to_string(row.rank) + " " + row.url.Bytes());
     }
     if (pages.size() == stop_gate_after && gate) gate->Stop();
-    if (pages.size() == block_after) return VerificationMark{"Location", ByteText("x")};
-    return std::nullopt;
+    if (pages.size() == block_after) {
+      return {.whole = false, .mark = VerificationMark{"Location", ByteText("x")}};
+    }
+    return {.whole = pages.size() != drop_after, .mark = std::nullopt};
   }
+  void KeywordEnded(size_t index) override { ended.push_back(index); }
 
   std::vector<Reported> failures;
   std::vector<std::string> pages;
   std::vector<std::string> rows;
+  std::vector<size_t> ended;
   EngineGate* gate = nullptr;
   size_t stop_gate_after = 0;
+  size_t drop_after = 0;
   size_t block_after = 0;
 };
 
@@ -143,6 +148,7 @@ TEST(HarvestTest, FailedKeywordIsReportedAndTheRunGoesOn) {
                 "b p1 r2 http://engine/s?wd=b&pn=0#2", "c p1 r1 http://engine/s?wd=c&pn=0#1"}));
   EXPECT_EQ(outcome.end, HarvestEnd::kSomeFailed);
   EXPECT_EQ(outcome.stopped_at, 3u);
+  EXPECT_EQ(report.ended, (std::vector<size_t>{0, 1, 2}));
 }
 
 TEST(HarvestTest, VerificationAnswerStopsTheRunAndTheGate) {
@@ -165,11 +171,12 @@ TEST(HarvestTest, VerificationAnswerStopsTheRunAndTheGate) {
   EXPECT_EQ(report.rows.size(), 1u);
   EXPECT_EQ(outcome.end, HarvestEnd::kBlocked);
   EXPECT_EQ(outcome.stopped_at, 1u);
+  EXPECT_EQ(report.ended, std::vector<size_t>{0});
   EXPECT_TRUE(gate.Stopped());
 }
 
 // A verification answer met while looking up a page's targets ends the run
-// at that keyword, after its rows were handed on.
+// at that keyword, its page dropped.
 TEST(HarvestTest, VerificationMetByThePagesLookupsStopsTheRun) {
   FakeEngine engine;
   engine.rows = {{"http://engine/s?wd=a&pn=0", 1},
@@ -182,11 +189,14 @@ TEST(HarvestTest, VerificationMetByThePagesLookupsStopsTheRun) {
   EXPECT_EQ(report.rows.size(), 2u);
   EXPECT_EQ(outcome.end, HarvestEnd::kBlocked);
   EXPECT_EQ(outcome.stopped_at, 0u);
+  EXPECT_TRUE(report.ended.empty());
 }
 
 struct InterruptCase {
   std::string name;
   size_t stop_after_pages;
+  // The page handed on last is dropped, as one whose lookups were stopped.
+  bool dropped;
   size_t asked;
   size_t stopped_at;
 };
@@ -195,8 +205,9 @@ void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class HarvestInterruptTest : public testing::TestWithParam<InterruptCase> {};
 
-// The gate stopped from outside: no further request, the pages had are
-// handed on, and the run names the keyword it did not finish.
+// The gate stopped from outside: no further request, the page under way is
+// handed on, and the run names the first keyword whose pages were not all
+// taken whole.
 TEST_P(HarvestInterruptTest, StoppedGateEndsTheRunWhereItStands) {
   FakeEngine engine;
   engine.rows = {{"http://engine/s?wd=a&pn=0", 1},
@@ -204,20 +215,24 @@ TEST_P(HarvestInterruptTest, StoppedGateEndsTheRunWhereItStands) {
                  {"http://engine/s?wd=b&pn=10", 1}};
   RecordingReport report;
   report.stop_gate_after = GetParam().stop_after_pages;
+  if (GetParam().dropped) report.drop_after = GetParam().stop_after_pages;
   const HarvestOutcome outcome = RunPlan({{"a", "b", "c"}, 2, true, kPrefix}, engine, report);
   EXPECT_EQ(engine.asked.size(), GetParam().asked);
   EXPECT_EQ(report.rows.size(), GetParam().stop_after_pages);
   EXPECT_TRUE(report.failures.empty());
   EXPECT_EQ(outcome.end, HarvestEnd::kInterrupted);
   EXPECT_EQ(outcome.stopped_at, GetParam().stopped_at);
+  EXPECT_EQ(report.ended.size(), GetParam().stopped_at);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, HarvestInterruptTest,
                          testing::Values(
                              // a's page 1 handed on; its page 2 is never asked.
-                             InterruptCase{"AfterTheFirstPage", 1, 1, 0},
-                             // b's page 2 handed on; b is counted unfinished, c never asked.
-                             InterruptCase{"AfterTheLastPageOfAKeyword", 3, 4, 1}),
+                             InterruptCase{"AfterTheFirstPage", 1, false, 1, 0},
+                             // b's last page taken whole: b is searched, c never asked.
+                             InterruptCase{"AfterTheLastPageOfAKeyword", 3, false, 4, 2},
+                             // b's last page dropped: b is not searched.
+                             InterruptCase{"LastPageOfAKeywordDropped", 3, true, 4, 1}),
                          [](const testing::TestParamInfo<InterruptCase>& info) {
                            return info.param.name;
                          });

@@ -100,11 +100,19 @@ std::vector<std::string> Identities(const std::vector<StoredResult>& results) {
   return identities;
 }
 
+// Records the rows of a page and that they were delivered, as a run that
+// wrote them does.
+void Deliver(ResultStore& store, int64_t run, const std::vector<GatheredRow>& rows) {
+  store.RecordPage(run, rows);
+  store.MarkDelivered(run, rows);
+}
+
 TEST_F(ResultStoreTest, FirstRecordIsAllNewAndTheSamePageAgainNone) {
   ResultStore store = OpenStore();
   const std::vector<GatheredRow> page = {Row("k", 1, "a"), Row("k", 2, "b"), Row("k", 3, "c")};
   const int64_t first = store.BeginRun("http://e/", "-k k");
   EXPECT_EQ(store.RecordPage(first, page), (std::vector<bool>{true, true, true}));
+  store.MarkDelivered(first, page);
   store.EndRun(first, StoredRunEnd::kDone);
   const int64_t second = store.BeginRun("http://e/", "-k k");
   EXPECT_GT(second, first);
@@ -139,13 +147,18 @@ TEST_F(ResultStoreTest, ResultSeenTwiceInOneRunIsNewBothTimes) {
   GatheredRow again = Row("k", 1, "a");
   again.page = 2;
   EXPECT_EQ(store.RecordPage(run, std::vector{again}), std::vector<bool>{true});
+  // Delivered on its first page, still this run's on the next.
+  store.MarkDelivered(run, std::vector{again});
+  EXPECT_EQ(store.RecordPage(run, std::vector{again}), std::vector<bool>{true});
   const auto listed = ListAll(store);
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0].times_seen, 2);
-  EXPECT_EQ(listed[0].page, 2);
+  EXPECT_EQ(listed[0].times_seen, 3);
+  EXPECT_EQ(listed[0].page, 1);
 }
 
-TEST_F(ResultStoreTest, TimesAndLastRowFollowEachSighting) {
+// The times follow each sighting; the row stays the first sighting's, so a
+// feed entry keeps its link and title whatever later pages show.
+TEST_F(ResultStoreTest, TimesFollowEachSightingAndTheRowIsTheFirst) {
   ResultStore store = OpenStore();
   store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a", "old title")});
   clock_.Advance(std::chrono::hours(25));
@@ -162,11 +175,105 @@ TEST_F(ResultStoreTest, TimesAndLastRowFollowEachSighting) {
   EXPECT_EQ(result.first_seen, "2026-12-16T08:30:05Z");
   EXPECT_EQ(result.last_seen, "2026-12-17T09:30:06Z");
   EXPECT_EQ(result.times_seen, 3);
-  EXPECT_EQ(result.rank, 7);
-  EXPECT_EQ(result.title, ByteText("new title"));
-  EXPECT_EQ(result.url, ByteText("http://b/"));
-  EXPECT_EQ(result.target, ByteText("http://target/"));
-  EXPECT_TRUE(result.advertisement);
+  EXPECT_EQ(result.rank, 1);
+  EXPECT_EQ(result.title, ByteText("old title"));
+  EXPECT_EQ(result.url, ByteText("http://a/"));
+  EXPECT_TRUE(result.target.IsEmpty());
+  EXPECT_FALSE(result.advertisement);
+}
+
+// What becomes of a result one run recorded and never delivered, when a
+// later run sees it.
+struct UndeliveredCase {
+  const char* name;
+  // Done to the store once the first run recorded the result.
+  void (*then)(ResultStore& store, int64_t first_run, HandClock& clock, const fs::path& path);
+  bool new_to_the_later_run;
+};
+
+class UndeliveredResultTest : public ResultStoreTest,
+                              public testing::WithParamInterface<UndeliveredCase> {};
+
+TEST_P(UndeliveredResultTest, IsTheRecordingRunsWhileItGoesOn) {
+  ResultStore store = OpenStore();
+  const int64_t first = store.BeginRun("e", "");
+  ASSERT_EQ(store.RecordPage(first, std::vector{Row("k", 1, "a")}), std::vector<bool>{true});
+  GetParam().then(store, first, clock_, StorePath());
+  ResultStore other = OpenStore();
+  const int64_t later = other.BeginRun("e", "");
+  EXPECT_EQ(other.RecordPage(later, std::vector{Row("k", 1, "a")}),
+            std::vector<bool>{GetParam().new_to_the_later_run});
+  // Taken over or not, one run delivers it and then it is known to all.
+  if (GetParam().new_to_the_later_run) other.MarkDelivered(later, std::vector{Row("k", 1, "a")});
+  if (!GetParam().new_to_the_later_run) store.MarkDelivered(first, std::vector{Row("k", 1, "a")});
+  const int64_t last = store.BeginRun("e", "");
+  EXPECT_EQ(store.RecordPage(last, std::vector{Row("k", 1, "a")}), std::vector<bool>{false});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UndeliveredResultTest,
+    testing::Values(
+        UndeliveredCase{"RunGoesOn", [](ResultStore&, int64_t, HandClock&, const fs::path&) {},
+                        false},
+        UndeliveredCase{"RunEnded",
+                        [](ResultStore& store, int64_t run, HandClock&, const fs::path&) {
+                          store.EndRun(run, StoredRunEnd::kFailed);
+                        },
+                        true},
+        UndeliveredCase{"LeaseRanOut",
+                        [](ResultStore&, int64_t, HandClock& clock, const fs::path&) {
+                          clock.Advance(std::chrono::minutes(11));
+                        },
+                        true},
+        UndeliveredCase{"LeaseRenewedByAPageRecorded",
+                        [](ResultStore& store, int64_t run, HandClock& clock, const fs::path&) {
+                          clock.Advance(std::chrono::minutes(9));
+                          store.RecordPage(run, std::vector{Row("k", 2, "b")});
+                          clock.Advance(std::chrono::minutes(9));
+                        },
+                        false},
+        // Killed: its process is gone, which a run of the same machine sees.
+        UndeliveredCase{"ProcessGone",
+                        [](ResultStore&, int64_t run, HandClock&, const fs::path& path) {
+                          ExecuteDirectly(path, "UPDATE runs SET pid = 2147483000 WHERE run = " +
+                                                    std::to_string(run));
+                        },
+                        true},
+        UndeliveredCase{"ProcessOfAnotherMachine",
+                        [](ResultStore&, int64_t run, HandClock&, const fs::path& path) {
+                          ExecuteDirectly(path,
+                                          "UPDATE runs SET pid = 2147483000, host = 'elsewhere' "
+                                          "WHERE run = " +
+                                              std::to_string(run));
+                        },
+                        false}),
+    [](const testing::TestParamInfo<UndeliveredCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A store written by version 1 of the tables, the small file the program of
+// that version made of two runs (Alpha and Beta; then Alpha renamed and
+// Gamma), comes up to this version as a run opens it: every result kept and
+// announced, each as first seen, and still a SQLite file for any reader.
+TEST_F(ResultStoreTest, StoreOfVersionOneIsBroughtUp) {
+  fs::copy_file(fs::path(JICHUAN_SOURCE_DIR) / "tests" / "store_version1.sqlite", StorePath());
+  {
+    ResultStore store = OpenStore();
+    const auto latest = store.LatestFirstSeen(10);
+    ASSERT_EQ(latest.size(), 3u);
+    EXPECT_EQ(latest[0].title, ByteText("Gamma"));
+    EXPECT_EQ(latest[2].title, ByteText("Alpha")) << "the first sighting's";
+    EXPECT_EQ(latest[2].times_seen, 2);
+    const int64_t run = store.BeginRun("e", "");
+    EXPECT_EQ(run, 3);
+    GatheredRow alpha = Row("\xF6\xAB\xB4\xA8", 1, "target\t霁川\thttp://r.example/a");
+    EXPECT_EQ(store.RecordPage(run, std::vector{alpha, Row("x", 1, "new")}),
+              (std::vector<bool>{false, true}));
+  }
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA user_version"), "2");
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM results WHERE delivered_run = 1"),
+            "2");
+  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
 }
 
 // Texts come back byte for byte, whatever bytes they hold; the UTF-8 columns
@@ -296,18 +403,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"KeywordAndSince", {"b"}, "2026-12-17", {"b-17"}}),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ResultStoreTest, LatestFirstSeenGivesTheNewestFirstAndAtMostCount) {
+TEST_F(ResultStoreTest, LatestFirstSeenGivesTheNewestDeliveredFirstAndAtMostCount) {
   ResultStore store = OpenStore();
   const int64_t run = store.BeginRun("e", "");
-  store.RecordPage(run, std::vector{Row("b", 1, "1"), Row("a", 1, "2")});
+  Deliver(store, run, std::vector{Row("b", 1, "1"), Row("a", 1, "2")});
   clock_.Advance(std::chrono::seconds(1));
-  store.RecordPage(run, std::vector{Row("z", 1, "3"), Row("a", 1, "4")});
+  Deliver(store, run, std::vector{Row("z", 1, "3"), Row("a", 1, "4")});
   clock_.Advance(std::chrono::seconds(1));
   // Seen again: no newer for that.
-  store.RecordPage(run, std::vector{Row("b", 1, "1")});
+  Deliver(store, run, std::vector{Row("b", 1, "1")});
+  // Recorded, never delivered: not in a feed.
+  store.RecordPage(run, std::vector{Row("a", 1, "5")});
   EXPECT_EQ(Identities(store.LatestFirstSeen(3)), (std::vector<std::string>{"4", "3", "2"}));
   EXPECT_EQ(Identities(store.LatestFirstSeen(10)), (std::vector<std::string>{"4", "3", "2", "1"}));
   EXPECT_TRUE(store.LatestFirstSeen(0).empty());
+  EXPECT_EQ(ListAll(store).size(), 5u) << "listed all the same";
 }
 
 TEST_F(ResultStoreTest, FeedIdsAreStableAndDistinct) {
@@ -315,7 +425,7 @@ TEST_F(ResultStoreTest, FeedIdsAreStableAndDistinct) {
   std::vector<std::string> entry_ids;
   {
     ResultStore store = OpenStore();
-    store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
+    Deliver(store, store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
     feed_id = store.FeedId();
     for (const auto& result : store.LatestFirstSeen(2)) entry_ids.push_back(result.feed_id);
   }
@@ -417,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "is not a store of jichuan-search."},
         ForeignCase{
             "NewerStore", MakeNewerStore,
-            "is a store of a newer jichuan-search (version 99); this one reads version 1."}),
+            "is a store of a newer jichuan-search (version 99); this one reads version 2."}),
     [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
 // A store file nobody may write, in a folder the reader may write (as a
@@ -428,7 +538,7 @@ class ReadOnlyStoreTest : public ResultStoreTest {
     ResultStoreTest::SetUp();
     {
       ResultStore store = OpenStore();
-      store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")});
+      Deliver(store, store.BeginRun("e", ""), std::vector{Row("k", 1, "a")});
     }
     fs::permissions(StorePath(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -498,6 +608,7 @@ TEST_F(ReadOnlyStoreTest, RefusesEachWrite) {
     ResultStore store = OpenStore();
     ExpectWriteRefused([&] { store.BeginRun("e", ""); });
     ExpectWriteRefused([&] { store.RecordPage(1, std::vector{Row("k", 1, "b")}); });
+    ExpectWriteRefused([&] { store.MarkDelivered(1, std::vector{Row("k", 1, "a")}); });
     ExpectWriteRefused([&] { store.EndRun(1, StoredRunEnd::kDone); });
   });
 }

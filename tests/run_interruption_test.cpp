@@ -34,15 +34,18 @@ TEST(RunInterruptionTest, EachRunStartsUninterrupted) {
   EXPECT_FALSE(RunInterruption::Interrupted());
 }
 
+// It writes the last words prepared, the latest only, before it ends.
 TEST(RunInterruptionDeathTest, SecondCtrlCEndsTheProcessAtOnce) {
   EXPECT_EXIT(
       {
         RunInterruption interruption;
+        RunInterruption::PrepareLastWords("go on from kw01\n");
+        RunInterruption::PrepareLastWords("go on from kw02\n");
         RunInterruption::Note(130);
         RunInterruption::Note(130);
         std::this_thread::sleep_for(std::chrono::seconds(30));
       },
-      testing::ExitedWithCode(130), "");
+      testing::ExitedWithCode(130), "^go on from kw02\n$");
 }
 
 #ifdef _WIN32

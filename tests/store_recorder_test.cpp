@@ -50,16 +50,19 @@ class StoreRecorderTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// --new keeps the rows no earlier run had seen, in page order; a result met
-// again later in the same run is still new to the store's earlier runs.
-TEST_F(StoreRecorderTest, NewKeepsTheRowsNoEarlierRunSaw) {
+// --new keeps the rows no earlier run had delivered, in page order; a result
+// met again later in the same run is still new to the store's earlier runs,
+// and one recorded but never delivered is new again once its run ended.
+TEST_F(StoreRecorderTest, NewKeepsTheRowsNoEarlierRunDelivered) {
   StoreRecorder first(Settings(true));
   std::vector<DetailedRow> page = {Row("http://a/"), Row("http://b/")};
   first.RecordPage(page);
   EXPECT_EQ(Urls(page), (std::vector<std::string>{"http://a/", "http://b/"}));
+  first.RowsDelivered();
   page = {Row("http://b/"), Row("http://c/")};
   first.RecordPage(page);
   EXPECT_EQ(Urls(page), (std::vector<std::string>{"http://b/", "http://c/"}));
+  first.RowsDelivered();
   first.EndRun(StoredRunEnd::kDone);
 
   StoreRecorder second(Settings(true));
@@ -68,6 +71,13 @@ TEST_F(StoreRecorderTest, NewKeepsTheRowsNoEarlierRunSaw) {
   EXPECT_EQ(Urls(page), (std::vector<std::string>{"http://d/", "http://e/"}));
   EXPECT_FALSE(second.Failed());
   EXPECT_TRUE(second.TakeNotes().empty());
+  // Its output failed: d and e never reached it.
+  second.EndRun(StoredRunEnd::kFailed);
+
+  StoreRecorder third(Settings(true));
+  page = {Row("http://e/"), Row("http://a/"), Row("http://d/")};
+  third.RecordPage(page);
+  EXPECT_EQ(Urls(page), (std::vector<std::string>{"http://e/", "http://d/"}));
 
   StoreRecorder everything(Settings(false));
   page = {Row("http://a/"), Row("http://f/")};
