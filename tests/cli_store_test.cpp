@@ -383,6 +383,15 @@ TEST_F(CliStoreTest, RecordsHowEachRunEnded) {
   EXPECT_EQ(Search("/nowhere", {"kw"}).status, 1);
   const ProcessResult blocked = Search("/blocked", {"--resolve", "kw"});
   EXPECT_EQ(blocked.status, 3) << blocked.err;
+  // Rows that cannot reach standard output, a full disk, fail the run, and
+  // the system's reason is given.
+  std::ofstream(dir_ / "in") << "";
+  EXPECT_EQ(test_support::RunProgram(JICHUAN_SEARCH_BINARY,
+                                     {"--engine", Engine("/s"), "--store", Store(), "kw"},
+                                     dir_ / "in", "/dev/full", dir_ / "err"),
+            1);
+  EXPECT_EQ(ReadWholeFile(dir_ / "err"),
+            "jichuan-search: cannot write the rows to standard output: No space left on device\n");
 
   std::vector<std::string> keywords;
   for (int n = 10; n < 30; ++n) keywords.push_back("kw" + std::to_string(n));
@@ -407,7 +416,8 @@ TEST_F(CliStoreTest, RecordsHowEachRunEnded) {
 
   const ProcessResult runs = Sqlite(Store(), "SELECT outcome, engine FROM runs ORDER BY run;");
   EXPECT_EQ(runs.out, "done|" + Engine("/s") + "\nfailed|" + Engine("/nowhere") + "\nblocked|" +
-                          Engine("/blocked") + "\ninterrupted|" + Engine("/s") + "\n")
+                          Engine("/blocked") + "\nfailed|" + Engine("/s") + "\ninterrupted|" +
+                          Engine("/s") + "\n")
       << runs.err;
   const ProcessResult options = Sqlite(Store(), "SELECT options FROM runs WHERE run = 3;");
   EXPECT_EQ(options.out, "--engine '" + Engine("/blocked") + "' --store " + Store() +
