@@ -27,7 +27,9 @@ constexpr std::string_view kHelpHead =
     "       jichuan-search [options] --keywords FILE|-\n"
     "       jichuan-search [options] --page FILE|-\n"
     "       jichuan-search [options] --list [KEYWORD... | --keywords FILE|-]\n"
-    "Searches Baidu for KEYWORD (sent as GBK) and writes one row per result: title and URL.\n";
+    "Searches Baidu for KEYWORD (sent as GBK) and writes one row per result: title and URL.\n"
+    "Several words are one KEYWORD, joined by single spaces, as in the window's search box:\n"
+    "jichuan-search red star searches \"red star\"; --keywords searches one keyword a line.\n";
 
 constexpr std::string_view kHelpTail =
     "TSV writes backslash, tab, LF, CR and the zero byte as \\\\ \\t \\n \\r \\0; with --encoding "
@@ -37,6 +39,9 @@ constexpr std::string_view kHelpTail =
     "= + - @, tab or CR gets a leading ' so that a spreadsheet shows it as text rather than\n"
     "running it as a formula (--csv-raw leaves it as it is). JSON (one array) and JSON Lines\n"
     "(one object a line) are always UTF-8.\n"
+    "Control characters of a page (C0 but tab, DEL, C1), which would set a terminal's title or\n"
+    "clear its screen, are shown as \\x1B and the like in TSV and CSV on a terminal and in every\n"
+    "message; JSON escapes them; --clean drops them; files and pipes get the page's bytes.\n"
     "After title and url come keyword (with --keywords), page and rank (with --pages), target\n"
     "(with --resolve) and ad (with --clean; true or false), as columns in TSV and CSV and as\n"
     "members of each JSON object.\n"
@@ -44,21 +49,25 @@ constexpr std::string_view kHelpTail =
     "When the engine answers with its verification page, the run stops: wait before trying again.\n"
     "A KEYWORD GBK cannot hold, or a --cacert, --save-page, --failed, --feed or --output file\n"
     "that cannot be used, is refused before the first request, as wrong usage is; so is an\n"
-    "--output file that --start-at would continue when it does not end as a closed JSON array,\n"
+    "--output file that --start-at would continue when it is no JSON array of rows,\n"
     "and a --store file in no folder.\n"
     "Ctrl-C or SIGTERM stops the run: no new request, the output is closed, and a line on\n"
     "standard error gives the command that goes on from there; a second Ctrl-C ends at once,\n"
     "with that line too. A page is written whole, its links looked up, or not at all.\n"
+    "--start-at goes on from the --output file's last whole row: a row cut off is cut back (and\n"
+    "said), a JSON array without its closing is finished.\n"
     "--new, --feed and --list use the store named by --store or else the user's own:\n"
     "$XDG_DATA_HOME/jichuan/store.sqlite (~/.local/share/jichuan/store.sqlite), on Windows\n"
     "%LOCALAPPDATA%\\jichuan\\store.sqlite. A result is its keyword and where it leads: its\n"
     "target with --resolve, its URL when that is not the engine's /link?url= redirect, else\n"
     "that redirect, which the engine may change between searches; an advertisement is its\n"
     "keyword and title. A store that cannot be written does not stop the run: every row is\n"
-    "still written and the run ends with status 1. A file that is not a store of\n"
+    "still written and the run ends with status 1; one that can only be read still lists, and\n"
+    "--new still writes only the rows it does not hold. A file that is not a store of\n"
     "jichuan-search, or one of a newer version, is refused and left as it was.\n"
-    "Exit status: 0 done, 1 a search failed or the store could not be written, 2 wrong usage "
-    "or refused input, 3 the engine asked for verification, 130 interrupted (Ctrl-C), 143 "
+    "Exit status: 0 done, 1 a search failed or the rows or the store could not be written, "
+    "2 wrong usage or refused input, 3 the engine asked for verification, 130 interrupted "
+    "(Ctrl-C), 143 "
     "stopped (SIGTERM).\n";
 
 [[noreturn]] void Refuse(std::string_view what) { throw UsageFailure(std::string(what)); }
@@ -276,8 +285,9 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .short_name = "-o",
      .value_name = "FILE",
      .help = "write the rows to FILE, made or replaced, instead of standard output;\n"
-             "with --start-at FILE is continued: no second CSV header, and a JSON\n"
-             "array is carried on, so the resumed run's rows join the earlier ones",
+             "with --start-at FILE is continued from its last whole row: no second\n"
+             "CSV header, and a JSON array is carried on, closed or not, so the\n"
+             "resumed run's rows join the earlier ones",
      .apply = Keep<&CliOptions::output_path, NonEmptyText>},
     {.name = "--encoding",
      .value_name = "ENC",
@@ -291,8 +301,9 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
     {.name = "--clean",
      .help = "write titles and URLs as text: character references such as &amp; and\n"
              "&#39; decoded (a character GBK lacks stays a reference with --encoding\n"
-             "gbk), and a title's blanks and line breaks made single spaces; add the\n"
-             "ad column; leave out rows whose URL ends in a backslash (script text)",
+             "gbk), a title's blanks and line breaks made single spaces, and control\n"
+             "characters dropped; add the ad column; leave out rows whose URL ends\n"
+             "in a backslash (script text)",
      .apply = KeepRowsCleaned},
     {.name = "--no-ads",
      .help = "leave out the engine's advertisements (links to /baidu.php?url= on the\n"
@@ -406,7 +417,8 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
              "the 200 results the store first saw last, latest first, replaced whole",
      .apply = Keep<&CliOptions::feed_path, NonEmptyText>},
     {.name = "--list",
-     .help = "search nothing: write the stored results of KEYWORD, of the --keywords\n"
+     .help = "search nothing: write the stored results of KEYWORD (its words one\n"
+             "keyword, as a search sends it), of each keyword of the --keywords\n"
              "FILE, or all, with keyword, page, rank, target, ad, first_seen,\n"
              "last_seen and times_seen, by keyword and then first seen",
      .apply = Set<&CliOptions::list>},

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "cli/command_line_failure.h"
+#include "cli/control_characters.h"
 #include "cli/engine_gate.h"
 #include "cli/failed_keyword_file.h"
 #include "cli/harvest.h"
@@ -47,7 +48,8 @@ class ProgressLine {
   void Show(const std::string& line) {
     std::lock_guard lock(mutex_);
     if (!terminal_ || Clock::now() - start_ < kMoment) return;
-    WriteAndFlush(err_, std::string(kClearLine) + line);
+    WriteAndFlush(err_,
+                  std::string(kClearLine) + ShowControlCharacters(line, OutputEncoding::kUtf8));
     shown_ = true;
   }
 
@@ -60,7 +62,7 @@ class ProgressLine {
   void Tell(const std::string& line) {
     std::lock_guard lock(mutex_);
     ClearShown();
-    WriteAndFlush(err_, line + "\n");
+    WriteAndFlush(err_, MessageLine(line));
   }
 
  private:
@@ -301,7 +303,7 @@ std::optional<StoreRecorder> OpenStore(const CliOptions& options,
       .resolve = options.resolve,
       .engine_prefix = plan.engine_prefix,
       .options_utf8 = ShellWords(args)});
-  for (const std::string& note : recorder->TakeNotes()) WriteAndFlush(err, note + "\n");
+  for (const std::string& note : recorder->TakeNotes()) WriteAndFlush(err, MessageLine(note));
   return recorder;
 }
 
@@ -313,6 +315,15 @@ bool CloseStore(StoreRecorder& store, const CliOptions& options, HarvestEnd end,
   const bool fed = !options.feed_path || store.WriteFeed(*options.feed_path);
   report.TellStoreNotes();
   return fed && !store.Failed();
+}
+
+void EndFailedRun(StoreRecorder& store, LiveRunReport& report) {
+  try {
+    report.EndPages();
+  } catch (const Failure&) {
+    // Already being thrown.
+  }
+  store.EndRun(StoredRunEnd::kFailed);
 }
 
 int ExitStatus(HarvestEnd end) {
@@ -379,8 +390,9 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
   const RowColumns columns{options.keywords_path.has_value(), options.pages.has_value(),
                            options.resolve, options.row_texts == RowTexts::kCleaned};
   RowOutput rows(options, out);
+  if (rows.CutNote()) WriteAndFlush(err, MessageLine(*rows.CutNote()));
   RowStreamWriter writer(columns, options.format, options.encoding, rows.Prior(),
-                         options.csv_fields, options.row_texts);
+                         options.csv_fields, rows.Texts(options.row_texts));
   rows.Write(writer.Opening());
   LiveRunReport report(
       {rows, err, writer, failed ? &*failed : nullptr, options.rows_left_out,
@@ -388,9 +400,17 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
       options.keywords_path.has_value(), err_is_terminal, look_up, [&gate] { gate.Stop(); },
       plan.engine_prefix,
       [&](size_t stopped_at) { return ResumeLine(options, args, plan, stopped_at); });
-  const HarvestOutcome outcome = Harvest(plan, fetch, gate, report);
-  report.EndPages();
-  rows.Write(writer.Closing());
+  HarvestOutcome outcome;
+  try {
+    outcome = Harvest(plan, fetch, gate, report);
+    report.EndPages();
+    rows.Write(writer.Closing());
+  } catch (const CommandLineFailure&) {
+    // The rows could not be written: the run failed, and the store says so
+    // once no page is being recorded.
+    if (store) EndFailedRun(*store, report);
+    throw;
+  }
 
   const size_t stopped_at = report.FirstNotSearched();
   for (size_t i = stopped_at; failed && i < plan.keywords_utf8.size(); ++i) {

@@ -137,6 +137,12 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   return arguments;
 }
 
+// A console's standard stream gets a ConsoleTextBuffer; any other handle is
+// a file or a pipe.
+bool ShowsOnATerminal(std::ostream& stream) {
+  return dynamic_cast<ConsoleTextBuffer*>(stream.rdbuf()) != nullptr;
+}
+
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
   const std::u16string units = Utf8ToUtf16(utf8);
   return std::filesystem::path(std::wstring(units.begin(), units.end()));
@@ -160,6 +166,13 @@ StandardStreams::StandardStreams()
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool ShowsOnATerminal(std::ostream& stream) {
+  if (dynamic_cast<ConsoleTextBuffer*>(stream.rdbuf()) != nullptr) return true;
+  if (stream.rdbuf() == std::cout.rdbuf()) return isatty(STDOUT_FILENO) == 1;
+  if (stream.rdbuf() == std::cerr.rdbuf()) return isatty(STDERR_FILENO) == 1;
+  return false;
 }
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(utf8); }

@@ -67,6 +67,11 @@ class ConsoleTextBuffer : public std::streambuf {
 // pipe takes the bytes as they are and is left alone.
 void ShowGbkOnConsole(std::ostream& stream);
 
+// Whether what is written to `stream` shows on a terminal: a console's
+// buffer (ConsoleTextBuffer), or the process's standard output or error
+// when that is a terminal. A file, a pipe or a string stream is none.
+bool ShowsOnATerminal(std::ostream& stream);
+
 // Standard output and error of the program. Both carry the bytes written
 // unchanged (on Windows in binary mode: LF stays LF); a Windows console gets
 // them as UTF-8 text (or GBK, ShowGbkOnConsole) shown in Unicode

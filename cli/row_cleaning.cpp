@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/control_characters.h"
 #include "search/character_references.h"
 
 namespace jichuan {
@@ -12,13 +13,20 @@ namespace {
 // ever the trail byte of a double-byte character.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-std::string JoinBlankRuns(std::string_view text) {
+// Joins the blank runs and drops the other control characters, so that a
+// control between two blanks leaves one space.
+std::string JoinBlankRuns(std::string_view text, OutputEncoding encoding) {
   std::string joined;
   joined.reserve(text.size());
   bool blank_before = false;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (IsBlank(c)) {
       blank_before = !joined.empty();
+      continue;
+    }
+    if (const size_t control = ControlCharacterLength(text, i, encoding); control > 0) {
+      i += control - 1;
       continue;
     }
     if (blank_before) joined += ' ';
@@ -48,11 +56,11 @@ void LeaveOutRows(std::vector<DetailedRow>& rows, const RowsLeftOut& left_out) {
 }
 
 std::string CleanTitle(std::string_view text, OutputEncoding encoding) {
-  return JoinBlankRuns(DecodeReferences(text, encoding));
+  return JoinBlankRuns(DecodeReferences(text, encoding), encoding);
 }
 
 std::string CleanUrl(std::string_view text, OutputEncoding encoding) {
-  return DecodeReferences(text, encoding);
+  return DropControlCharacters(DecodeReferences(text, encoding), encoding);
 }
 
 }  // namespace jichuan

@@ -39,14 +39,17 @@ void LeaveOutRows(std::vector<DetailedRow>& rows, const RowsLeftOut& left_out);
 // from the row's GBK, or the GBK bytes as held): character references decoded
 // (DecodeCharacterReferences, or DecodeCharacterReferencesInGbk, which keeps
 // the reference of a character GBK lacks), then each run of blanks and line
-// breaks (space, tab, LF, FF, CR) made one space, and none at either end. A
+// breaks (space, tab, LF, FF, CR) made one space, and none at either end;
+// every other control character (ControlCharacterLength) is dropped. A
 // no-break space is a character of its own and stays.
 //   "\n   IP&nbsp;&amp;\t\r\n  DNS  " -> "IP\u00A0& DNS"
+//   "a \x1B]0;t\x07 &#27;[2Jb" -> "a ]0;t [2Jb"
 //   "&#x1F600;&#10;x" -> UTF-8 "\U0001F600 x"; GBK "&#x1F600; x"
 std::string CleanTitle(std::string_view text, OutputEncoding encoding);
 
 // The URL as --clean writes it: character references decoded as for the
-// title; blanks stay as they are.
+// title, then its control characters dropped (tab stays); blanks stay as
+// they are.
 //   "https://h/s?id=1&amp;wfr=spider" -> "https://h/s?id=1&wfr=spider"
 std::string CleanUrl(std::string_view text, OutputEncoding encoding);
 

@@ -1,6 +1,5 @@
 #include "cli/row_output.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -13,31 +12,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough of an output's end to find a closing and what stands before it.
-constexpr std::uintmax_t kTailBytes = 4096;
+// The file is read in pieces of this size.
+constexpr size_t kPieceBytes = 1 << 16;
 
-// The last bytes of the file at `path`, or nothing for a missing file.
-std::string FileTail(const std::string& path) {
+// The continuation of the file at `path`, read whole; a missing file is an
+// empty one.
+std::optional<OutputContinuation> FileContinuation(const std::string& path, OutputFormat format) {
+  OutputEndFinder finder(format);
   std::error_code missing;
-  const std::uintmax_t size = fs::file_size(PathFromUtf8(path), missing);
-  if (missing) return {};
+  if (!fs::exists(PathFromUtf8(path), missing)) return finder.Continuation();
   errno = 0;
   std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  const std::uintmax_t start = size - std::min(size, kTailBytes);
-  std::string tail(static_cast<size_t>(size - start), '\0');
-  in.seekg(static_cast<std::streamoff>(start));
-  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-  if (!in) throw FileFailure("read the --output file", path);
-  return tail;
+  std::string piece(kPieceBytes, '\0');
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    finder.Read(std::string_view(piece).substr(0, static_cast<size_t>(in.gcount())));
+  }
+  if (!in.eof()) throw FileFailure("read the --output file", path);
+  return finder.Continuation();
 }
 
 }  // namespace
 
 OutputContinuation OutputFileContinuation(const std::string& path, OutputFormat format) {
-  const std::optional<OutputContinuation> continuation = ContinueOutput(FileTail(path), format);
+  const std::optional<OutputContinuation> continuation = FileContinuation(path, format);
   if (!continuation) {
     throw RefusedInputFailure("jichuan-search: cannot continue the --output file " + path +
-                              ": it does not end with a JSON array's closing \"]\".");
+                              ": it is no JSON array of rows as jichuan-search writes.");
   }
   return *continuation;
 }
@@ -45,6 +46,7 @@ OutputContinuation OutputFileContinuation(const std::string& path, OutputFormat 
 RowOutput::RowOutput(const CliOptions& options, std::ostream& standard_output)
     : path_(options.output_path), stream_(&standard_output) {
   if (!path_) {
+    terminal_ = ShowsOnATerminal(standard_output);
     if (WrittenEncoding(options.format, options.encoding) == OutputEncoding::kGbk) {
       ShowGbkOnConsole(standard_output);
     }
@@ -64,6 +66,10 @@ RowOutput::RowOutput(const CliOptions& options, std::ostream& standard_output)
       }
     }
     prior_ = continuation.prior;
+    if (continuation.row_cut) {
+      cut_note_ = "jichuan-search: the --output file " + *path_ +
+                  " ended inside a row; it was cut back to its last whole row.";
+    }
     mode = std::ios::binary | std::ios::app;
   }
   errno = 0;
@@ -72,11 +78,15 @@ RowOutput::RowOutput(const CliOptions& options, std::ostream& standard_output)
   stream_ = &file_;
 }
 
+RowTexts RowOutput::Texts(RowTexts asked) const {
+  return terminal_ && asked == RowTexts::kAsOnThePage ? RowTexts::kShownOnATerminal : asked;
+}
+
 void RowOutput::Write(std::string_view text) {
   errno = 0;
   if (WriteAndFlush(*stream_, text)) return;
   if (path_) throw FileFailure("write the rows to", *path_);
-  throw CommandLineFailure("jichuan-search: cannot write the rows to standard output");
+  throw FileFailure("write the rows to", "standard output");
 }
 
 }  // namespace jichuan

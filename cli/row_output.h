@@ -9,16 +9,19 @@
 #include <string_view>
 
 #include "cli/cli_options.h"
+#include "cli/output_continuation.h"
 #include "cli/row_writer.h"
 
 namespace jichuan {
 
 // How the file at `path` (UTF-8 name), which an earlier run wrote in
-// `format`, is continued (ContinueOutput of its last bytes); a missing file
-// is continued as an empty one. Reads the file and changes nothing. Throws
-// RefusedInputFailure when its end is not one the format can go on from:
-//   "jichuan-search: cannot continue the --output file out.json: it does not
-//    end with a JSON array's closing \"]\"."
+// `format`, is continued (OutputEndFinder over the whole file): after its
+// last whole row, even when that run was killed inside a row or before
+// JSON's closing. A missing file is continued as an empty one. Reads the file
+// and changes nothing. Throws RefusedInputFailure when it is no output of
+// the format:
+//   "jichuan-search: cannot continue the --output file out.json: it is no
+//    JSON array of rows as jichuan-search writes."
 OutputContinuation OutputFileContinuation(const std::string& path, OutputFormat format);
 
 class RowOutput {
@@ -26,7 +29,8 @@ class RowOutput {
   // The rows go to `standard_output` (read as GBK by a console when they are
   // GBK, ShowGbkOnConsole), or with options.output_path to that file: made
   // or replaced, or with options.start_at_utf8 continued
-  // (OutputFileContinuation: its closing is taken off, the rest kept).
+  // (OutputFileContinuation: what follows its last whole row is cut off, the
+  // rest kept).
   // Throws RefusedInputFailure as OutputFileContinuation does, and
   // CommandLineFailure when the file cannot be opened or cut.
   RowOutput(const CliOptions& options, std::ostream& standard_output);
@@ -35,14 +39,29 @@ class RowOutput {
   // standard output and a replaced file.
   PriorOutput Prior() const { return prior_; }
 
+  // How the rows' texts are written here when `asked` for: as asked, but
+  // rows as on the page shown for a terminal (RowTexts::kShownOnATerminal)
+  // when they go to standard output and that shows on one
+  // (ShowsOnATerminal).
+  RowTexts Texts(RowTexts asked) const;
+
+  // The line to say on standard error when the continued file ended inside
+  // a row, which was cut off: "jichuan-search: the --output file out.tsv
+  // ended inside a row; it was cut back to its last whole row."
+  const std::optional<std::string>& CutNote() const { return cut_note_; }
+
   // Writes `text` and flushes it, so it is kept whatever ends the process
-  // later. Throws CommandLineFailure naming where, when it cannot.
+  // later. Throws CommandLineFailure naming where, with the system's reason,
+  // when it cannot: "jichuan-search: cannot write the rows to standard
+  // output: No space left on device".
   void Write(std::string_view text);
 
  private:
   std::optional<std::string> path_;
   std::ofstream file_;
   std::ostream* stream_;
+  bool terminal_ = false;
+  std::optional<std::string> cut_note_;
   PriorOutput prior_ = PriorOutput::kNothing;
 };
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/control_characters.h"
 #include "cli/row_cleaning.h"
 #include "search/code_page.h"
 
@@ -40,8 +41,11 @@ std::string_view TsvEscape(char c) {
 // backslash to escape. Only a well-formed pair is kept whole, so that a tab,
 // line end or zero byte after a lone lead byte is still escaped and never
 // breaks the line. UTF-8 never has a backslash inside a character, so there
-// the pairing is off.
-void AppendTsvField(std::string& out, std::string_view field, bool pair_gbk) {
+// the pairing is off. For a terminal the control characters TSV leaves are
+// shown after its own escapes, so that "\x1B" reads back as one.
+void AppendTsvField(std::string& out, std::string_view field, OutputEncoding encoding,
+                    bool show_controls) {
+  const bool pair_gbk = encoding == OutputEncoding::kGbk;
   for (size_t i = 0; i < field.size(); ++i) {
     if (pair_gbk && WellFormedCharacterEnd(field, i) == i + 2) {
       out.append(field.substr(i, 2));
@@ -49,7 +53,12 @@ void AppendTsvField(std::string& out, std::string_view field, bool pair_gbk) {
       continue;
     }
     std::string_view escape = TsvEscape(field[i]);
-    if (escape.empty()) {
+    const size_t control =
+        show_controls && escape.empty() ? ControlCharacterLength(field, i, encoding) : 0;
+    if (control > 0) {
+      out += ShowControlCharacters(field.substr(i, control), encoding);
+      i += control - 1;
+    } else if (escape.empty()) {
       out += field[i];
     } else {
       out += escape;
@@ -85,8 +94,9 @@ void AppendCsvField(std::string& out, std::string_view field, CsvFields csv_fiel
 void AppendJsonString(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (char c : utf8) {
-    auto b = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    const size_t control = ControlCharacterLength(utf8, i, OutputEncoding::kUtf8);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -96,10 +106,13 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (b < 0x20) {
+    } else if (control > 0) {
+      // Below 0x20, DEL and C1 alike, so that no terminal acts on them.
+      const unsigned code = ControlCharacterCode(utf8, i, control);
       out += "\\u00";
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
+      out += kHex[code >> 4];
+      out += kHex[code & 0xF];
+      i += control - 1;
     } else {
       out += c;
     }
@@ -162,7 +175,8 @@ Record RecordOf(const DetailedRow& row, const RowColumns& columns, RowTexts text
   return record;
 }
 
-std::string CleanedText(const Field& field, std::string text, OutputEncoding encoding) {
+std::string CleanedText(const Field& field, std::string text, OutputEncoding encoding,
+                        RowTexts texts) {
   switch (field.cleaning) {
     case Field::Cleaning::kTitle:
       return CleanTitle(text, encoding);
@@ -170,16 +184,16 @@ std::string CleanedText(const Field& field, std::string text, OutputEncoding enc
       return CleanUrl(text, encoding);
     case Field::Cleaning::kNone:
     default:
-      return text;
+      return texts == RowTexts::kCleaned ? DropControlCharacters(text, encoding) : text;
   }
 }
 
 // The field as TSV, CSV and JSON write it, before their escaping or quoting;
 // JSON always asks for UTF-8.
-std::string FieldText(const Field& field, OutputEncoding encoding) {
+std::string FieldText(const Field& field, OutputEncoding encoding, RowTexts texts) {
   switch (field.kind) {
     case Field::Kind::kGbkText:
-      return CleanedText(field, FieldBytes(*field.gbk, encoding), encoding);
+      return CleanedText(field, FieldBytes(*field.gbk, encoding), encoding, texts);
     case Field::Kind::kUtf8Text:
       return encoding == OutputEncoding::kGbk ? Utf8ToGbk(field.utf8) : std::string(field.utf8);
     case Field::Kind::kTruth:
@@ -194,20 +208,23 @@ bool IsJsonText(const Field& field) {
   return field.kind == Field::Kind::kGbkText || field.kind == Field::Kind::kUtf8Text;
 }
 
-void AppendTsvLine(std::string& out, const Record& record, OutputEncoding encoding) {
-  const bool gbk = encoding == OutputEncoding::kGbk;
+void AppendTsvLine(std::string& out, const Record& record, OutputEncoding encoding,
+                   RowTexts texts) {
+  const bool show = texts == RowTexts::kShownOnATerminal;
   for (const Field& field : record.Fields()) {
     if (&field != record.fields.data()) out += '\t';
-    AppendTsvField(out, FieldText(field, encoding), gbk);
+    AppendTsvField(out, FieldText(field, encoding, texts), encoding, show);
   }
   out += '\n';
 }
 
 void AppendCsvLine(std::string& out, const Record& record, OutputEncoding encoding,
-                   CsvFields csv_fields) {
+                   CsvFields csv_fields, RowTexts texts) {
   for (const Field& field : record.Fields()) {
     if (&field != record.fields.data()) out += ',';
-    AppendCsvField(out, FieldText(field, encoding), csv_fields);
+    std::string text = FieldText(field, encoding, texts);
+    if (texts == RowTexts::kShownOnATerminal) text = ShowControlCharacters(text, encoding);
+    AppendCsvField(out, text, csv_fields);
   }
   out += "\r\n";
 }
@@ -221,12 +238,12 @@ void AppendCsvHeader(std::string& out, const Record& record) {
 }
 
 // {"name": value, ...} on one line, without its line end.
-void AppendJsonObject(std::string& out, const Record& record) {
+void AppendJsonObject(std::string& out, const Record& record, RowTexts texts) {
   for (const Field& field : record.Fields()) {
     out += &field == record.fields.data() ? "{" : ", ";
     AppendJsonString(out, field.name);
     out += ": ";
-    const std::string text = FieldText(field, OutputEncoding::kUtf8);
+    const std::string text = FieldText(field, OutputEncoding::kUtf8, texts);
     if (IsJsonText(field)) {
       AppendJsonString(out, text);
     } else {
@@ -269,21 +286,21 @@ std::string RowStreamWriter::Rows(std::span<const DetailedRow> rows) {
     const Record record = RecordOf(row, columns_, texts_);
     switch (format_) {
       case OutputFormat::kCsv:
-        AppendCsvLine(out, record, encoding_, csv_fields_);
+        AppendCsvLine(out, record, encoding_, csv_fields_, texts_);
         break;
       case OutputFormat::kJson:
         // The comma waits for the next row, so that the text so far closes
         // into a valid array whenever the run stops.
         out += wrote_a_row_ ? ",\n  " : "\n  ";
-        AppendJsonObject(out, record);
+        AppendJsonObject(out, record, texts_);
         break;
       case OutputFormat::kJsonLines:
-        AppendJsonObject(out, record);
+        AppendJsonObject(out, record, texts_);
         out += '\n';
         break;
       case OutputFormat::kTsv:
       default:
-        AppendTsvLine(out, record, encoding_);
+        AppendTsvLine(out, record, encoding_, texts_);
         break;
     }
     wrote_a_row_ = true;
@@ -294,22 +311,6 @@ std::string RowStreamWriter::Rows(std::span<const DetailedRow> rows) {
 std::string RowStreamWriter::Closing() const {
   if (format_ != OutputFormat::kJson) return {};
   return wrote_a_row_ ? "\n]\n" : "]\n";
-}
-
-std::optional<OutputContinuation> ContinueOutput(std::string_view tail, OutputFormat format) {
-  if (tail.empty()) return OutputContinuation{0, PriorOutput::kNothing};
-  if (format != OutputFormat::kJson) return OutputContinuation{0, PriorOutput::kRows};
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t closing = tail.find_last_not_of(kBlanks);
-  if (closing == std::string_view::npos || closing == 0 || tail[closing] != ']') {
-    return std::nullopt;
-  }
-  const size_t last = tail.find_last_not_of(kBlanks, closing - 1);
-  if (last == std::string_view::npos || (tail[last] != '[' && tail[last] != '}')) {
-    return std::nullopt;
-  }
-  return OutputContinuation{tail.size() - last - 1,
-                            tail[last] == '[' ? PriorOutput::kOpening : PriorOutput::kRows};
 }
 
 std::string FormatRows(std::span<const ResultRow> rows, OutputFormat format,

@@ -57,12 +57,18 @@ enum class CsvFields {
   kRaw,
 };
 
-// How a row's title and url are written.
+// How a row's texts are written.
 enum class RowTexts {
-  // The page's bytes, markup and all.
+  // The page's bytes, markup and all: for a file or a pipe.
   kAsOnThePage,
-  // As text: character references decoded, a title's blanks and line breaks
-  // joined (CleanTitle, CleanUrl), in the output's encoding.
+  // The same for a terminal: in TSV and CSV each control character
+  // (ControlCharacterLength) that TSV does not escape already is shown as
+  // "\x" and two hex digits (ShowControlCharacters), so that none acts on the
+  // terminal; "a\x1B[2J" is written "a\x1B[2J" with a real backslash.
+  kShownOnATerminal,
+  // As text: title and url with character references decoded, a title's
+  // blanks and line breaks joined (CleanTitle, CleanUrl), in the output's
+  // encoding; every text field without its control characters.
   kCleaned,
 };
 
@@ -100,7 +106,8 @@ enum class PriorOutput {
 //   ending in LF and without the indent; nothing for no rows.
 // In both JSON forms the columns are members in column order, page, rank and
 // times_seen as bare numbers, ad as a bare true or false; '"', '\' and every
-// control character below 0x20 are escaped; and the text is always UTF-8
+// control character (below 0x20, DEL and C1 as \u007f, \u0080-\u009f) are
+// escaped, so JSON needs no other form for a terminal; and the text is always UTF-8
 // whatever the encoding. TSV and CSV write ad as the word "true" or "false".
 // first_seen and last_seen are UTF-8 already: in GBK they are converted to it
 // (the times are ASCII, the same bytes in both).
@@ -114,8 +121,8 @@ enum class PriorOutput {
 // reference stays as written.
 //
 // A writer given a `prior` other than kNothing continues an output whose
-// closing was taken off (ContinueOutput): its Opening() is empty, and its
-// first JSON row follows a comma when rows came before.
+// closing was taken off (ContinueOutput, cli/output_continuation.h): its Opening() is empty, and
+// its first JSON row follows a comma when rows came before.
 class RowStreamWriter {
  public:
   RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding,
@@ -144,27 +151,6 @@ class RowStreamWriter {
   bool opened_before_;
   bool wrote_a_row_;
 };
-
-// How to continue an output of `format` that an earlier run wrote whole, its
-// closing included, so that what a writer given `prior` adds makes one output
-// with it: the bytes to take off its end first, and what is left before them.
-struct OutputContinuation {
-  size_t cut = 0;
-  PriorOutput prior = PriorOutput::kNothing;
-};
-
-// The continuation of the output ending in `tail` (its last bytes, or all of
-// it) in `format`; nullopt when it does not end as that format's output does.
-// An empty output is started afresh. Only JSON has a closing to take off: the
-// "]" and the blanks and line ends around it, back to the "[" or the last
-// row's "}". Blanks before the "]" count up to the start of `tail` only.
-//   "title,url\r\n" (CSV)       -> {0, kRows}: no second header
-//   "[]\n" (JSON)                -> {2, kOpening}: "[" stays
-//   "[\n  {...}\n]\n" (JSON)    -> {3, kRows}: "...}" stays, the next row
-//                                  after a comma
-//   "[\n  {...}" or "x" (JSON)   -> nullopt
-//   "" (any)                     -> {0, kNothing}
-std::optional<OutputContinuation> ContinueOutput(std::string_view tail, OutputFormat format);
 
 // The whole output for `rows` at once: Opening, Rows and Closing of a writer
 // asked for no columns, so each row gives its title and url alone.

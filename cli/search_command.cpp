@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cli/command_line_failure.h"
+#include "cli/control_characters.h"
 #include "cli/link_target.h"
 #include "cli/live_search.h"
 #include "cli/page_files.h"
@@ -36,15 +37,15 @@ std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
 namespace {
 
 int ShowUsageFailure(const UsageFailure& failure, std::ostream& err) {
-  WriteAndFlush(
-      err, "jichuan-search: " + failure.Message().Bytes() + "; " + std::string(UsageLine()) + "\n");
+  WriteAndFlush(err, MessageLine("jichuan-search: " + failure.Message().Bytes() + "; " +
+                                 std::string(UsageLine())));
   return 2;
 }
 
 // The text the error box would show, in UTF-8; nothing for the silent kind.
 int ShowFailure(const Failure& failure, std::ostream& err) {
   if (dynamic_cast<const SilentFailure*>(&failure)) return 1;
-  WriteAndFlush(err, FailureText(failure) + "\n");
+  WriteAndFlush(err, MessageLine(FailureText(failure)));
   return 1;
 }
 
@@ -65,9 +66,9 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
   std::vector<DetailedRow> rows = ReadSavedPageRows(*options.page_path, in);
   LeaveOutRows(rows, options.rows_left_out);
   const RowColumns columns{.ad = options.row_texts == RowTexts::kCleaned};
-  RowOutput(options, out)
-      .Write(FormatRows(rows, columns, options.format, options.encoding, options.csv_fields,
-                        options.row_texts));
+  RowOutput output(options, out);
+  output.Write(FormatRows(rows, columns, options.format, options.encoding, options.csv_fields,
+                          output.Texts(options.row_texts)));
   return 0;
 }
 
@@ -81,10 +82,10 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
   } catch (const UsageFailure& failure) {
     return ShowUsageFailure(failure, err);
   } catch (const RefusedInputFailure& failure) {
-    WriteAndFlush(err, FailureText(failure) + "\n");
+    WriteAndFlush(err, MessageLine(FailureText(failure)));
     return 2;
   } catch (const ForeignStoreFailure& failure) {
-    WriteAndFlush(err, FailureText(failure) + "\n");
+    WriteAndFlush(err, MessageLine(FailureText(failure)));
     return 2;
   } catch (const Failure& failure) {
     return ShowFailure(failure, err);
@@ -92,7 +93,7 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
     return ShowFailure(OutOfMemoryFailure(), err);
   } catch (const std::exception& unexpected) {
     // Nothing of the system throws these; say what it was rather than abort.
-    WriteAndFlush(err, std::string("jichuan-search: ") + unexpected.what() + "\n");
+    WriteAndFlush(err, MessageLine(std::string("jichuan-search: ") + unexpected.what()));
     return 1;
   }
 }

@@ -76,7 +76,7 @@ void ListStoredResults(const CliOptions& options, std::istream& in, std::ostream
 
   RowOutput output(options, out);
   RowStreamWriter writer(kListedColumns, options.format, options.encoding, output.Prior(),
-                         options.csv_fields, options.row_texts);
+                         options.csv_fields, output.Texts(options.row_texts));
   std::string piece = writer.Opening();
   if (store) {
     store->ListResults(filter, [&](const StoredResult& result) {

@@ -42,6 +42,7 @@ StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings) : settings_(
 }
 
 void StoreRecorder::RecordPage(std::vector<DetailedRow>& rows) {
+  if (reading_only_) return KeepUnknown(rows);
   if (failed_) return;
   std::vector<GatheredRow> gathered;
   gathered.reserve(rows.size());
@@ -112,9 +113,40 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   }
 }
 
+void StoreRecorder::KeepUnknown(std::vector<DetailedRow>& rows) {
+  std::vector<GatheredRow> gathered;
+  gathered.reserve(rows.size());
+  for (const DetailedRow& row : rows) {
+    gathered.push_back(Gathered(row, IdentifyResult(row, settings_.engine_prefix)));
+  }
+  std::vector<bool> known;
+  try {
+    known = store_->KnownResults(gathered);
+  } catch (const StoreFailure& failure) {
+    reading_only_ = false;
+    return Fail(failure);
+  }
+  std::vector<DetailedRow> unknown;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!known[i] &&
+        kept_unknown_.emplace(gathered[i].keyword.Bytes(), gathered[i].identity).second) {
+      unknown.push_back(std::move(rows[i]));
+    }
+  }
+  rows = std::move(unknown);
+}
+
 void StoreRecorder::Fail(const StoreFailure& failure) {
+  const bool first = !failed_;
   failed_ = true;
   notes_.push_back(FailureText(failure));
+  if (first && settings_.only_new && store_ && !store_->CanWrite()) {
+    reading_only_ = true;
+    notes_.push_back(
+        "jichuan-search: the run goes on without recording; --new still writes only the rows "
+        "whose result the store does not hold.");
+    return;
+  }
   notes_.push_back(
       settings_.only_new
           ? "jichuan-search: the run goes on without the store, and --new can no longer tell "

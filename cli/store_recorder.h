@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,8 +32,10 @@ struct StoreRecorderSettings {
 // TakeNotes for the run to tell on standard error. A store that cannot be
 // opened or written does not stop the run: its failure is noted once (the
 // store's message, naming it, then what the run does without it), nothing
-// more is recorded, and every row is kept from then on, --new or not. A file
-// that is not a store of ours is refused before anything is recorded.
+// more is recorded, and every row is kept from then on, --new or not; but a
+// store that opens for reading only (a read-only file or folder) still tells
+// --new which results it holds, and each new one is kept once. A file that
+// is not a store of ours is refused before anything is recorded.
 class StoreRecorder {
  public:
   // Opens the store and records the run's start. Throws ForeignStoreFailure
@@ -71,6 +74,9 @@ class StoreRecorder {
 
  private:
   void Fail(const StoreFailure& failure);
+  // --new with a store that can only be read: keeps in `rows` those whose
+  // result the store does not hold and this run has not kept before.
+  void KeepUnknown(std::vector<DetailedRow>& rows);
 
   StoreRecorderSettings settings_;
   std::vector<std::string> notes_;
@@ -83,6 +89,9 @@ class StoreRecorder {
   bool delivered_new_ = false;
   bool failed_ = false;
   bool link_note_told_ = false;
+  // The store opened but cannot be written: --new still reads it.
+  bool reading_only_ = false;
+  std::set<std::pair<std::string, std::string>> kept_unknown_;  // keyword, identity
 };
 
 // How the store records a run that ended as `end`: all done as done, a

@@ -298,11 +298,34 @@ bool JournalSaysFileWasEmpty(const std::string& path) {
          header[17] == 0 && header[18] == 0 && header[19] == 0;
 }
 
+// A big-endian whole number of the file's header.
+int64_t HeaderNumber(const unsigned char* bytes) {
+  return static_cast<int64_t>(uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 |
+                              uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]});
+}
+
+// Refuses a file in write-ahead-log mode that is not a store this program
+// reads from its header's bytes alone: SQLite makes the log and its index
+// beside such a file as soon as it reads it, even for reading only, and a
+// refused file gets nothing beside it. The header: "SQLite format 3\0", the
+// read and write versions at 18 and 19 (2 for the log), user_version at 60
+// and application_id at 68.
+void RefuseByHeaderUnlessOurs(const std::string& path) {
+  std::ifstream file(FilePath(path), std::ios::binary);
+  unsigned char header[72] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return;
+  static constexpr char kMagic[] = "SQLite format 3";
+  const bool sqlite = std::equal(std::begin(kMagic), std::end(kMagic), header);
+  if (!sqlite || header[18] != 2 || header[19] != 2) return;
+  RefuseUnlessOurs(path, HeaderNumber(header + 68), HeaderNumber(header + 60));
+}
+
 // Reads the header's marks without writing a byte: not even the journal mode
 // is set before the file is known to be ours. Answers whether the file holds
 // no database yet: a store whose making was killed before it committed has
 // bytes until its journal is rolled back, and then none.
 bool InspectExisting(const std::string& path) {
+  RefuseByHeaderUnlessOurs(path);
   SqliteDatabase probe(path, SqliteDatabase::Access::kReadOnly);
   probe.WaitWhenBusy(kBusyWaitMilliseconds);
   int64_t application_id = 0;
@@ -377,6 +400,7 @@ struct ResultStore::Connection {
   std::optional<SqliteStatement> list_all;
   std::optional<SqliteStatement> list_keyword;
   std::optional<SqliteStatement> latest_first_seen;
+  std::optional<SqliteStatement> known_result;
 };
 
 namespace {
@@ -429,8 +453,25 @@ void UseWriteAheadLog(SqliteDatabase& database) {
   }
 }
 
+// A store in write-ahead-log mode that no connection has open has no log
+// files beside it, and even a read-only connection makes them; in a folder
+// it may not write to, it can only be read as a file nobody changes, which
+// it is: nobody can write it there.
+SqliteDatabase OpenUnchanging(const std::string& path) {
+  SqliteDatabase database(path, SqliteDatabase::Access::kReadOnlyUnchanging);
+  RefuseUnlessOurs(path, database.QueryInt64("PRAGMA application_id"),
+                   database.QueryInt64("PRAGMA user_version"));
+  return database;
+}
+
 SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
-  const bool is_new = IsMissingOrEmpty(path) || InspectExisting(path);
+  bool is_new = false;
+  try {
+    is_new = IsMissingOrEmpty(path) || InspectExisting(path);
+  } catch (const SqliteFailure& failure) {
+    if (!failure.CannotWrite() || failure.NeedsRollback()) throw;
+    return OpenUnchanging(path);
+  }
   SqliteDatabase database(path, SqliteDatabase::Access::kReadWriteCreate);
   database.WaitWhenBusy(kBusyWaitMilliseconds);
   if (is_new) {
@@ -666,6 +707,27 @@ void ResultStore::EndRun(int64_t run, StoredRunEnd end) {
   } catch (const SqliteFailure& failure) {
     throw Doing("write", failure);
   }
+}
+
+bool ResultStore::CanWrite() const { return !connection_->database.IsReadOnly(); }
+
+std::vector<bool> ResultStore::KnownResults(std::span<const GatheredRow> rows) const {
+  Connection& c = *connection_;
+  std::vector<bool> known;
+  known.reserve(rows.size());
+  try {
+    SqliteStatement& find =
+        c.Prepared(c.known_result, "SELECT 1 FROM results WHERE keyword = ?1 AND identity = ?2");
+    for (const GatheredRow& row : rows) {
+      StatementReset reset(find);
+      find.BindBlob(1, row.keyword.View());
+      find.BindText(2, row.identity);
+      known.push_back(find.Step());
+    }
+  } catch (const SqliteFailure& failure) {
+    throw Doing("read", failure);
+  }
+  return known;
 }
 
 void ResultStore::ListResults(const StoredResultFilter& filter,

@@ -89,10 +89,11 @@ class ResultStore {
  public:
   // Opens the store at `path`, creating the file (and not its folder) when it
   // does not exist or is empty. Throws ForeignStoreFailure for a file that is
-  // not a store of ours or one of a newer version, leaving it untouched, and
-  // StoreFailure when it cannot be opened or created. `path` is UTF-8. A file
-  // that cannot be written (read-only) still opens: its listings work and
-  // each write throws StoreFailure naming it.
+  // not a store of ours or one of a newer version, leaving it untouched and
+  // making nothing beside it, and StoreFailure when it cannot be opened or
+  // created. `path` is UTF-8. A file that cannot be written (read-only, or in
+  // a read-only folder) still opens (CanWrite false): its listings and
+  // KnownResults work and each write throws StoreFailure naming it.
   static ResultStore Open(const std::string& path);
   // The same, telling the time by `clock` instead of the system's clock.
   static ResultStore Open(const std::string& path, StoreClock clock);
@@ -129,6 +130,16 @@ class ResultStore {
 
   // Records how the run ended, now.
   void EndRun(int64_t run, StoredRunEnd end);
+
+  // Whether the file may be written: false for one opened for reading only
+  // (a read-only file, or one in a read-only folder), whose every write
+  // throws StoreFailure.
+  bool CanWrite() const;
+
+  // Answers, for each row in order, whether the store holds its result (the
+  // row's keyword and identity) already. Reads only, so a store that cannot
+  // be written still tells known results from new ones.
+  std::vector<bool> KnownResults(std::span<const GatheredRow> rows) const;
 
   // Hands each result `filter` keeps to `each`, in its order, reading as it goes.
   void ListResults(const StoredResultFilter& filter,

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <climits>
+#include <string_view>
 #include <utility>
 
 namespace jichuan {
@@ -16,6 +18,8 @@ SqliteFailure::SqliteFailure(std::string path, int code, std::string reason)
 bool SqliteFailure::IsNotADatabase() const { return PrimaryCode() == SQLITE_NOTADB; }
 
 bool SqliteFailure::IsBusy() const { return PrimaryCode() == SQLITE_BUSY; }
+
+bool SqliteFailure::CannotWrite() const { return PrimaryCode() == SQLITE_READONLY; }
 
 bool SqliteFailure::NeedsRollback() const { return code_ == SQLITE_READONLY_ROLLBACK; }
 
@@ -120,12 +124,44 @@ std::string SqliteStatement::ColumnBytes(int column) const {
   return std::string(static_cast<const char*>(data), static_cast<size_t>(length));
 }
 
+namespace {
+
+// The URI of the file `path` read as immutable: "file:", the name with '\\'
+// made '/' and every byte but letters, digits and "-._~/:" written %XX, then
+// "?immutable=1". A Windows name starting with its drive ("C:/...") gets the
+// empty authority before it, as SQLite reads it.
+std::string ImmutableUri(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  if (path.size() >= 2 && path[1] == ':') uri += "///";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      uri += '/';
+    } else if ((byte < 0x80 && std::isalnum(byte)) ||
+               std::string_view("-._~/:").find(c) != std::string_view::npos) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(std::string path, Access access) : path_(std::move(path)) {
-  const int flags = access == Access::kReadOnly ? SQLITE_OPEN_READONLY
-                                                : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int flags = access == Access::kReadWriteCreate ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                 : SQLITE_OPEN_READONLY;
   // SQLite may be built to read names starting "file:" as URIs; a relative
   // name of ours is a file all the same.
-  const std::string name = path_.starts_with("file:") ? "./" + path_ : path_;
+  std::string name = path_.starts_with("file:") ? "./" + path_ : path_;
+  if (access == Access::kReadOnlyUnchanging) {
+    name = ImmutableUri(path_);
+    flags |= SQLITE_OPEN_URI;
+  }
   const int code = sqlite3_open_v2(name.c_str(), &handle_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     const std::string reason = handle_ != nullptr ? sqlite3_errmsg(handle_) : sqlite3_errstr(code);

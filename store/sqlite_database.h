@@ -29,6 +29,9 @@ class SqliteFailure : public StoreFailure {
   bool IsNotADatabase() const;
   // Whether another connection held the lock it needed ("database is locked").
   bool IsBusy() const;
+  // Whether SQLite needed to write the file or make one beside it and may
+  // not ("attempt to write a readonly database").
+  bool CannotWrite() const;
   // Whether the file has a journal to roll back that this read-only
   // connection could not.
   bool NeedsRollback() const;
@@ -103,6 +106,10 @@ class SqliteDatabase {
     // Reads and writes, creating the file when it is missing. A file the
     // system will not let us write opens for reading only (IsReadOnly).
     kReadWriteCreate,
+    // Reads only a file that nobody writes while it is open (SQLite's
+    // "immutable"): nothing is made beside it, not even the write-ahead
+    // log's files, which a read-only folder could not hold.
+    kReadOnlyUnchanging,
   };
 
   // Opens `path` (UTF-8), always as a file name: "file:x" is the file of that

@@ -5,6 +5,7 @@ jichuan_test(resume_command_test SOURCES resume_command_test.cpp LIBS jichuan_cl
 jichuan_test(run_interruption_test SOURCES run_interruption_test.cpp LIBS jichuan_cli)
 jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)
 jichuan_test(row_cleaning_test SOURCES row_cleaning_test.cpp LIBS jichuan_cli)
+jichuan_test(control_characters_test SOURCES control_characters_test.cpp LIBS jichuan_cli)
 jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli)
 jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli)
 jichuan_test(command_line_failure_test SOURCES command_line_failure_test.cpp LIBS jichuan_cli)
@@ -20,6 +21,14 @@ jichuan_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp
 add_dependencies(cli_end_to_end_test jichuan-search)
 target_compile_definitions(cli_end_to_end_test PRIVATE
   JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+
+# jichuan-search on a real terminal: a tmux pane, started by the test.
+if(NOT WIN32)
+  jichuan_test(cli_terminal_test SOURCES cli_terminal_test.cpp LIBS jichuan_program_run)
+  add_dependencies(cli_terminal_test jichuan-search)
+  target_compile_definitions(cli_terminal_test PRIVATE
+    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+endif()
 
 # The built program's request head, as a loopback peer of Boost.Asio receives it.
 find_package(Boost 1.74 REQUIRED)

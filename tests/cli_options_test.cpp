@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                     KeywordCase{"DoubleDashEndsOptions", {"--", "--format", "-x"}, "--format -x"},
                     KeywordCase{"LoneDashIsAWord", {"-"}, "-"},
                     KeywordCase{"EmptyWords", {"", ""}, " "},
-                    KeywordCase{"ReservedBytes", {"100%", "(x)", "a+b"}, "100% (x) a+b"}),
+                    KeywordCase{"ReservedBytes", {"100%", "(x)", "a+b"}, "100% (x) a+b"},
+                    // A listing reads its words as the search that stored them did.
+                    KeywordCase{
+                        "ListingWordsAreOneKeyword", {"--list", "西昌", "华为"}, "西昌 华为"}),
     CaseName<KeywordCase>);
 
 TEST(CliOptionsTest, ReadsEveryOptionInBothForms) {

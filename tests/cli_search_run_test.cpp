@@ -148,6 +148,10 @@ TEST_F(CliSearchRunTest, KeywordListGoesOnPastAFailedKeyword) {
 struct ResumedOutputCase {
   std::string name;
   std::string format;
+  // Bytes taken off the end of the first run's file: a run killed, or ended
+  // at once by a second Ctrl-C, before its closing or inside its last row.
+  size_t cut = 0;
+  bool row_cut = false;  // those bytes end inside a row, which is cut back
 };
 
 class CliResumedOutputTest : public CliSearchRunTest,
@@ -155,7 +159,8 @@ class CliResumedOutputTest : public CliSearchRunTest,
 
 // A run that stopped before beta left its rows in -o; the run that goes on
 // from beta adds to them, and the file is what one whole run writes: one CSV
-// header, one JSON array.
+// header, one JSON array. A row the first run did not finish is cut off, and
+// the resumed run says so; alpha's rows are then those before it.
 TEST_P(CliResumedOutputTest, ResumedRunAddsToTheOutputFile) {
   nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}, {"a2", "http://a/2"}}));
   nginx_->WriteFile("s/beta/page.html", ResultPage({{"b1", "http://b/1"}}));
@@ -170,27 +175,45 @@ TEST_P(CliResumedOutputTest, ResumedRunAddsToTheOutputFile) {
     args.insert(args.end(), more.begin(), more.end());
     const ProcessResult result = Run(args);
     EXPECT_EQ(result.status, 0) << result.err;
-    return result.out;
+    return result;
   };
-  EXPECT_EQ(run("first.txt", {"-o", rows}), "");
-  EXPECT_EQ(run("all.txt", {"--start-at", "beta", "-o", rows}), "");
-  const std::string whole_run = run("all.txt", {});
+  EXPECT_EQ(run("first.txt", {"-o", rows}).out, "");
+  const std::string first = ReadWholeFile(rows);
+  WriteWholeFile(rows, first.substr(0, first.size() - GetParam().cut));
+  const ProcessResult resumed = run("all.txt", {"--start-at", "beta", "-o", rows});
+  EXPECT_EQ(resumed.out, "");
+  EXPECT_EQ(resumed.err, GetParam().row_cut ? "jichuan-search: the --output file " + rows +
+                                                  " ended inside a row; it was cut back to its "
+                                                  "last whole row.\n"
+                                            : "");
+  std::string whole_run = run("all.txt", {}).out;
+  if (GetParam().row_cut) {
+    // a2, the second row, is gone: its line, or its JSON object and comma.
+    const size_t a2 = whole_run.find("a2");
+    const std::string_view joint = GetParam().format == "json" ? ",\n" : "\n";
+    const size_t from = whole_run.rfind(joint, a2);
+    whole_run.erase(from, whole_run.find(joint, a2) - from);
+  }
   EXPECT_EQ(ReadWholeFile(rows), whole_run);
   if (GetParam().format == "json" && access("/usr/bin/python3", X_OK) == 0) {
     const ProcessResult parsed =
         RunIn(dir_, "/usr/bin/python3",
               {"-c", "import json,sys; print(len(json.load(open(sys.argv[1]))))", rows});
     EXPECT_EQ(parsed.status, 0) << parsed.err;
-    EXPECT_EQ(parsed.out, "4\n");
+    EXPECT_EQ(parsed.out, GetParam().row_cut ? "3\n" : "4\n");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CliResumedOutputTest,
-                         ::testing::Values(ResumedOutputCase{"Tsv", "tsv"},
-                                           ResumedOutputCase{"Csv", "csv"},
-                                           ResumedOutputCase{"Json", "json"},
-                                           ResumedOutputCase{"JsonLines", "jsonl"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CliResumedOutputTest,
+    ::testing::Values(ResumedOutputCase{"Tsv", "tsv"}, ResumedOutputCase{"Csv", "csv"},
+                      ResumedOutputCase{"Json", "json"}, ResumedOutputCase{"JsonLines", "jsonl"},
+                      ResumedOutputCase{"TsvCutInsideARow", "tsv", 3, true},
+                      ResumedOutputCase{"CsvCutInsideARow", "csv", 3, true},
+                      ResumedOutputCase{"JsonNotClosed", "json", 3},
+                      ResumedOutputCase{"JsonCutInsideARow", "json", 6, true},
+                      ResumedOutputCase{"JsonLinesCutInsideARow", "jsonl", 3, true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(CliSearchRunTest, VerificationPageStopsTheRunWithStatusThree) {
   nginx_->WriteFile("s/alpha/page.html", ResultPage({{"a1", "http://a/1"}}));

@@ -384,6 +384,15 @@ TEST_F(CliStoreTest, RecordsHowEachRunEnded) {
   EXPECT_EQ(Search("/nowhere", {"kw"}).status, 1);
   const ProcessResult blocked = Search("/blocked", {"--resolve", "kw"});
   EXPECT_EQ(blocked.status, 3) << blocked.err;
+  // Rows that cannot reach standard output, a full disk, fail the run, and
+  // the system's reason is given.
+  std::ofstream(dir_ / "in") << "";
+  EXPECT_EQ(test_support::RunProgram(JICHUAN_SEARCH_BINARY,
+                                     {"--engine", Engine("/s"), "--store", Store(), "kw"},
+                                     dir_ / "in", "/dev/full", dir_ / "err"),
+            1);
+  EXPECT_EQ(ReadWholeFile(dir_ / "err"),
+            "jichuan-search: cannot write the rows to standard output: No space left on device\n");
 
   std::vector<std::string> keywords;
   for (int n = 10; n < 30; ++n) keywords.push_back("kw" + std::to_string(n));
@@ -409,7 +418,8 @@ TEST_F(CliStoreTest, RecordsHowEachRunEnded) {
 
   const ProcessResult runs = Sqlite(Store(), "SELECT outcome, engine FROM runs ORDER BY run;");
   EXPECT_EQ(runs.out, "done|" + Engine("/s") + "\nfailed|" + Engine("/nowhere") + "\nblocked|" +
-                          Engine("/blocked") + "\ninterrupted|" + Engine("/s") + "\n")
+                          Engine("/blocked") + "\nfailed|" + Engine("/s") + "\ninterrupted|" +
+                          Engine("/s") + "\n")
       << runs.err;
   const ProcessResult options = Sqlite(Store(), "SELECT options FROM runs WHERE run = 3;");
   EXPECT_EQ(options.out, "--engine '" + Engine("/blocked") + "' --store " + Store() +
@@ -662,6 +672,8 @@ TEST_P(CliForeignStoreTest, RefusedAndLeftAsItWas) {
   EXPECT_EQ(listing.status, 2);
   EXPECT_TRUE(listing.err.starts_with(expected)) << listing.err;
   EXPECT_EQ(ReadWholeFile(path), bytes);
+  EXPECT_FALSE(fs::exists(path + "-wal"));
+  EXPECT_FALSE(fs::exists(path + "-shm"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -691,19 +703,29 @@ INSTANTIATE_TEST_SUITE_P(
                     " is a store of a newer jichuan-search"}),
     [](const auto& info) { return info.param.name; });
 
-// A store that cannot be written stops nothing: every row still reaches
-// standard output, --new or not, the run names the store, and ends with 1.
-// The store is still read for a listing.
-TEST_F(CliStoreTest, ReadOnlyStoreStillGivesEveryRow) {
+struct ReadOnlyCase {
+  std::string name;
+  bool folder_too = false;  // the store's folder may not be written either
+};
+
+class CliReadOnlyStoreTest : public CliStoreTest,
+                             public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// A store that cannot be written stops nothing: --new still writes only the
+// rows whose result it does not hold, each once, the run names the store,
+// and ends with 1. The store is still read for a listing, and left as it was.
+TEST_P(CliReadOnlyStoreTest, StillTellsNewFromKnownAndLists) {
   StartEngine();
   ASSERT_EQ(Search("/s", {"kw"}).status, 0);
   // The superuser writes any file: the program runs as nobody instead, and
-  // the folder stays open to it so that only the file is read-only.
+  // the folder stays open to it unless the case closes it too.
   std::vector<std::string> as_user;
   if (geteuid() == 0) {
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv runs the program as nobody";
     fs::permissions(dir_, fs::perms::all);
     as_user = {"--reuid=65534", "--regid=65534", "--clear-groups", JICHUAN_SEARCH_BINARY};
+  } else if (GetParam().folder_too) {
+    GTEST_SKIP() << "the run's own files are written in the folder: tried as the superuser";
   } else {
     fs::permissions(Store(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -715,24 +737,40 @@ TEST_F(CliStoreTest, ReadOnlyStoreStillGivesEveryRow) {
   };
   const std::string bytes = ReadWholeFile(Store());
 
+  const std::string keywords = KeywordFile("k.txt", {"kw", "kw2", "kw2"});
+  // Nobody may write the folder; the test, the superuser, still writes the
+  // run's own files in it.
+  const auto folder_mode =
+      GetParam().folder_too ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec
+                            : fs::perms::all;
+  fs::permissions(dir_, folder_mode);
   const ProcessResult search = run({"--engine", Engine("/s"), "--store", Store(), "--delay", "0",
-                                    "--new", "--keywords", KeywordFile("k.txt", {"kw", "kw2"})});
+                                    "--new", "--keywords", keywords});
+  fs::permissions(dir_, fs::perms::all);
   EXPECT_EQ(search.status, 1);
   EXPECT_EQ(search.out,
-            "kw one\thttp://r.example/kw/1\tkw\nkw two\thttp://r.example/kw/2\tkw\n"
             "kw2 one\thttp://r.example/kw2/1\tkw2\nkw2 two\thttp://r.example/kw2/2\tkw2\n");
   const std::vector<std::string> err = Lines(search.err);
   ASSERT_EQ(err.size(), 2u) << search.err;
   EXPECT_NE(err[0].find(Store()), std::string::npos) << err[0];
   EXPECT_EQ(err[1],
-            "jichuan-search: the run goes on without the store, and --new can no longer tell new "
-            "rows from known ones: every row is written from here on.");
+            "jichuan-search: the run goes on without recording; --new still writes only the rows "
+            "whose result the store does not hold.");
   EXPECT_EQ(ReadWholeFile(Store()), bytes);
 
+  fs::permissions(dir_, folder_mode);
   const ProcessResult listed = run({"--list", "--store", Store()});
+  fs::permissions(dir_, fs::perms::all);
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(Lines(listed.out).size(), 2u) << listed.out;
+  EXPECT_EQ(ReadWholeFile(Store()), bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, CliReadOnlyStoreTest,
+                         ::testing::Values(ReadOnlyCase{"ReadOnlyFile"},
+                                           ReadOnlyCase{"ReadOnlyFolderToo", true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace jichuan

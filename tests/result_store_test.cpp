@@ -511,6 +511,9 @@ TEST_P(ForeignFileTest, IsRefusedNamedAndLeftByteForByte) {
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
   }
   EXPECT_EQ(ReadFileBytes(path), before);
+  // Nothing beside it either: a log file SQLite makes for reading alone.
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  EXPECT_FALSE(fs::exists(path.string() + "-shm"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -600,6 +603,29 @@ TEST_F(ReadOnlyStoreTest, OpensForListing) {
     EXPECT_EQ(Identities(ListAll(store)), std::vector<std::string>{"a"});
     EXPECT_EQ(store.LatestFirstSeen(5).size(), 1u);
   });
+  EXPECT_EQ(ReadFileBytes(StorePath()), before_);
+}
+
+// Even in a folder nobody may write, where SQLite cannot make the log's
+// files a reader needs, the store is read: listed, and asked which results
+// it holds. The folder's case first, so that nothing made beside the file
+// by the other is there to help it.
+TEST_F(ReadOnlyStoreTest, TellsKnownResultsInAReadOnlyFolderToo) {
+  const auto read_only = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  for (const bool folder_too : {true, false}) {
+    SCOPED_TRACE(folder_too ? "read-only folder" : "read-only file");
+    fs::permissions(dir_, folder_too ? read_only : fs::perms::all);
+    AsReader([&] {
+      ResultStore store = OpenStore();
+      EXPECT_FALSE(store.CanWrite());
+      EXPECT_EQ(
+          store.KnownResults(std::vector{Row("k", 1, "a"), Row("k", 2, "b"), Row("j", 1, "a")}),
+          (std::vector<bool>{true, false, false}));
+      EXPECT_EQ(Identities(ListAll(store)), std::vector<std::string>{"a"});
+    });
+  }
+  fs::permissions(dir_, fs::perms::all);
   EXPECT_EQ(ReadFileBytes(StorePath()), before_);
 }
 

@@ -59,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanCase{"UnknownReferenceStays", "&e; &foo;", "&e; &foo;", "&e; &foo;"},
                     CleanCase{"IdeographicSpaceStays", "西昌\u3000新闻", "西昌\u3000新闻",
                               "西昌\u3000新闻"},
+                    // A control between blanks leaves one space, not two.
+                    CleanCase{"ControlsGo",
+                              "a \x1B]0;t\x07 &#27;[2J\x08"
+                              "b",
+                              "a ]0;t [2Jb", "a ]0;t [2Jb"},
                     CleanCase{"OnlyBlanks", " \r\n\t ", "", ""}, CleanCase{"Empty", "", "", ""}),
     CaseName);
 
@@ -70,18 +75,18 @@ TEST_P(CleanUrlTest, DecodesAndKeepsBlanks) {
   EXPECT_EQ(GbkToUtf8(CleanUrl(Utf8ToGbk(c.text), kGbk)), c.in_gbk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, CleanUrlTest,
-                         testing::Values(CleanCase{"QueryAmpersands",
-                                                   "https://h/s?id=1&amp;wfr=spider&amp;for=pc",
-                                                   "https://h/s?id=1&wfr=spider&for=pc",
-                                                   "https://h/s?id=1&wfr=spider&for=pc"},
-                                         CleanCase{"BareAmpersandStays", "http://h/?a=1&b=2",
-                                                   "http://h/?a=1&b=2", "http://h/?a=1&b=2"},
-                                         CleanCase{"BlanksStay", " http://h/a b\n",
-                                                   " http://h/a b\n", " http://h/a b\n"},
-                                         CleanCase{"EmojiFromAReference", "http://h/&#x1F600;",
-                                                   "http://h/\U0001F600", "http://h/&#x1F600;"}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Urls, CleanUrlTest,
+    testing::Values(
+        CleanCase{"QueryAmpersands", "https://h/s?id=1&amp;wfr=spider&amp;for=pc",
+                  "https://h/s?id=1&wfr=spider&for=pc", "https://h/s?id=1&wfr=spider&for=pc"},
+        CleanCase{"BareAmpersandStays", "http://h/?a=1&b=2", "http://h/?a=1&b=2",
+                  "http://h/?a=1&b=2"},
+        CleanCase{"BlanksStayLineBreaksGo", " http://h/a\tb\n", " http://h/a\tb", " http://h/a\tb"},
+        CleanCase{"ControlsGo", "http://h/\x1B[2J&#27;\x7F", "http://h/[2J", "http://h/[2J"},
+        CleanCase{"EmojiFromAReference", "http://h/&#x1F600;", "http://h/\U0001F600",
+                  "http://h/&#x1F600;"}),
+    CaseName);
 
 struct HeadingCase {
   std::string name;

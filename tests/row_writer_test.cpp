@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/output_continuation.h"
+
 namespace jichuan {
 namespace {
 
@@ -130,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Row("\"q\" \\ /\t\n\r\b\f\x01\x1F\x7F\0"s, "")},
                    kJson,
                    kUtf8,
-                   "[\n  {\"title\": \"\\\"q\\\" \\\\ /\\t\\n\\r\\u0008\\u000c\\u0001\\u001f\x7F"
+                   "[\n  {\"title\": \"\\\"q\\\" \\\\ /\\t\\n\\r\\u0008\\u000c\\u0001\\u001f\\u007f"
                    "\\u0000\", \"url\": \"\"}\n]\n"},
         WriterCase{"AlwaysUtf8EvenWhenGbkAsked",
                    {Row(kZhongWen + "\xFF", kBing)},
@@ -367,6 +369,59 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"http://h/?a=1&b=\\t\\\\\", \"keyword\": \"&amp;\", \"ad\": true}\n"}),
     [](const testing::TestParamInfo<CleanedCase>& info) { return info.param.name; });
 
+// A page's control bytes in each place rows go: raw to a file or a pipe,
+// shown on a terminal, dropped by --clean; JSON escapes them everywhere.
+struct ControlsCase {
+  std::string name;
+  OutputFormat format;
+  OutputEncoding encoding;
+  RowTexts texts;
+  std::string expected;
+};
+
+void PrintTo(const ControlsCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlBytesRowWriterTest : public testing::TestWithParam<ControlsCase> {};
+
+TEST_P(ControlBytesRowWriterTest, NoneActsOnATerminal) {
+  const ControlsCase& c = GetParam();
+  std::vector<DetailedRow> rows(1);
+  rows[0].title = ByteText("T\x1B]0;X\x07\x1B[2J\r\n");
+  rows[0].url = ByteText("http://h/\x7F\x08");
+  rows[0].keyword = ByteText("k\x1B");
+  EXPECT_EQ(FormatRows(rows, RowColumns{.keyword = true}, c.format, c.encoding,
+                       CsvFields::kSpreadsheetSafe, c.texts),
+            c.expected);
+}
+
+constexpr auto kPageBytes = RowTexts::kAsOnThePage;
+constexpr auto kShown = RowTexts::kShownOnATerminal;
+constexpr auto kCleaned = RowTexts::kCleaned;
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ControlBytesRowWriterTest,
+    testing::Values(
+        ControlsCase{"TsvToAFileKeepsThePageBytes", kTsv, kUtf8, kPageBytes,
+                     "T\x1B]0;X\x07\x1B[2J\\r\\n\thttp://h/\x7F\x08\tk\x1B\n"},
+        // TSV's own escapes first, so that a shown control reads back as one.
+        ControlsCase{"TsvOnATerminal", kTsv, kUtf8, kShown,
+                     "T\\x1B]0;X\\x07\\x1B[2J\\r\\n\thttp://h/\\x7F\\x08\tk\\x1B\n"},
+        ControlsCase{"TsvGbkOnATerminal", kTsv, kGbk, kShown,
+                     "T\\x1B]0;X\\x07\\x1B[2J\\r\\n\thttp://h/\\x7F\\x08\tk\\x1B\n"},
+        ControlsCase{"CsvToAFile", kCsv, kUtf8, kPageBytes,
+                     "title,url,keyword\r\n\"T\x1B]0;X\x07\x1B[2J\r\n\",http://h/\x7F\x08,"
+                     "k\x1B\r\n"},
+        ControlsCase{"CsvOnATerminal", kCsv, kUtf8, kShown,
+                     "title,url,keyword\r\nT\\x1B]0;X\\x07\\x1B[2J\\x0D\\x0A,http://h/\\x7F\\x08,"
+                     "k\\x1B\r\n"},
+        ControlsCase{"CleanDropsThem", kTsv, kUtf8, kCleaned, "T]0;X[2J\thttp://h/\tk\n"},
+        ControlsCase{"CleanDropsThemOnATerminalToo", kCsv, kGbk, kCleaned,
+                     "title,url,keyword\r\nT]0;X[2J,http://h/,k\r\n"},
+        ControlsCase{"JsonEscapesDelToo", kJsonLines, kUtf8, kShown,
+                     "{\"title\": \"T\\u001b]0;X\\u0007\\u001b[2J\\r\\n\", "
+                     "\"url\": \"http://h/\\u007f\\u0008\", \"keyword\": \"k\\u001b\"}\n"}),
+    [](const testing::TestParamInfo<ControlsCase>& info) { return info.param.name; });
+
 // Rows as a run meets them, page by page.
 struct StreamCase {
   std::string name;
@@ -496,42 +551,72 @@ INSTANTIATE_TEST_SUITE_P(Formats, RowWriterContinueTest, testing::ValuesIn(Conti
                            return info.param.name;
                          });
 
-struct JsonTailCase {
+// An earlier run's output as it was left, and where a resumed run goes on.
+struct EndCase {
   std::string name;
-  std::string tail;
-  std::optional<size_t> cut;  // nullopt: the tail cannot be continued
+  OutputFormat format;
+  std::string text;
+  std::optional<size_t> cut;  // nullopt: the text cannot be continued
   PriorOutput prior = PriorOutput::kNothing;
+  bool row_cut = false;
 };
 
-void PrintTo(const JsonTailCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class JsonContinuationTest : public testing::TestWithParam<JsonTailCase> {};
+class ContinueOutputTest : public testing::TestWithParam<EndCase> {};
 
-TEST_P(JsonContinuationTest, CutsTheClosingOrRefuses) {
-  const JsonTailCase& c = GetParam();
-  const std::optional<OutputContinuation> continuation = ContinueOutput(c.tail, kJson);
-  ASSERT_EQ(continuation.has_value(), c.cut.has_value());
-  if (!continuation) return;
-  EXPECT_EQ(continuation->cut, *c.cut);
-  EXPECT_EQ(continuation->prior, c.prior);
+TEST_P(ContinueOutputTest, CutsBackToTheLastWholeRowOrRefuses) {
+  const EndCase& c = GetParam();
+  // Read whole, and byte by byte as a file read in pieces may split it.
+  OutputEndFinder finder(c.format);
+  for (const char byte : c.text) finder.Read(std::string_view(&byte, 1));
+  for (const std::optional<OutputContinuation>& continuation :
+       {ContinueOutput(c.text, c.format), finder.Continuation()}) {
+    ASSERT_EQ(continuation.has_value(), c.cut.has_value());
+    if (!continuation) continue;
+    EXPECT_EQ(continuation->cut, *c.cut);
+    EXPECT_EQ(continuation->prior, c.prior);
+    EXPECT_EQ(continuation->row_cut, c.row_cut);
+  }
 }
 
+constexpr auto kNothing = PriorOutput::kNothing;
+constexpr auto kOpening = PriorOutput::kOpening;
+constexpr auto kRows = PriorOutput::kRows;
+
 INSTANTIATE_TEST_SUITE_P(
-    Tails, JsonContinuationTest,
-    testing::Values(JsonTailCase{"EmptyArray", "[]\n", 2, PriorOutput::kOpening},
-                    JsonTailCase{"AfterARow", "  {\"title\": \"a\"}\n]\n", 3, PriorOutput::kRows},
-                    // Edited by hand, or written on Windows by another tool.
-                    JsonTailCase{"BlanksAndCrLf", "[ \r\n ] \r\n", 8, PriorOutput::kOpening},
-                    JsonTailCase{"NoLineEndAfterTheClosing", "{}]", 1, PriorOutput::kRows},
-                    JsonTailCase{"Empty", "", 0, PriorOutput::kNothing},
-                    // Killed before its closing: a comma would be guessed, not known.
-                    JsonTailCase{"NotClosed", "[\n  {\"title\": \"a\"}", std::nullopt},
-                    JsonTailCase{"ClosingAlone", "]\n", std::nullopt},
-                    JsonTailCase{"BlanksOnly", " \n", std::nullopt},
-                    JsonTailCase{"ClosingAfterAComma", "{},\n]\n", std::nullopt},
-                    JsonTailCase{"ClosingOfANumberList", "[1, 2]\n", std::nullopt},
-                    JsonTailCase{"ObjectNotArray", "{\"a\": []}\n", std::nullopt}),
-    [](const testing::TestParamInfo<JsonTailCase>& info) { return info.param.name; });
+    Ends, ContinueOutputTest,
+    testing::Values(
+        EndCase{"JsonEmptyArray", kJson, "[]\n", 2, kOpening},
+        EndCase{"JsonClosedAfterARow", kJson, "[\n  {\"title\": \"a\"}\n]\n", 3, kRows},
+        // Edited by hand, or written on Windows by another tool.
+        EndCase{"JsonBlanksAndCrLf", kJson, "[ \r\n ] \r\n", 8, kOpening},
+        EndCase{"JsonNoLineEndAfterTheClosing", kJson, "[{}]", 1, kRows},
+        EndCase{"Empty", kJson, "", 0, kNothing},
+        // Ended at once (a second Ctrl-C) before its closing: finished.
+        EndCase{"JsonNotClosedAfterARow", kJson, "[\n  {\"title\": \"a\"}", 0, kRows},
+        EndCase{"JsonNotClosedAfterTheOpening", kJson, "[", 0, kOpening},
+        EndCase{"JsonCommaWaitingForARow", kJson, "[\n  {\"a\": 1},\n  ", 4, kRows},
+        EndCase{"JsonCutInsideARow", kJson, "[\n  {\"a\": 1},\n  {\"title\": \"b", 16, kRows, true},
+        // A brace or an escaped quote inside a string ends no row.
+        EndCase{"JsonCutInsideAStringWithABrace", kJson, "[\n  {\"title\": \"}\\\"}", 18, kOpening,
+                true},
+        EndCase{"JsonClosingAlone", kJson, "]\n", std::nullopt},
+        EndCase{"JsonBlanksOnly", kJson, " \n", std::nullopt},
+        EndCase{"JsonClosingAfterAComma", kJson, "[{},\n]\n", std::nullopt},
+        EndCase{"JsonNumberList", kJson, "[1, 2]\n", std::nullopt},
+        EndCase{"JsonObjectNotArray", kJson, "{\"a\": []}\n", std::nullopt},
+        EndCase{"JsonMoreAfterTheClosing", kJson, "[]\n[]\n", std::nullopt},
+        EndCase{"TsvWhole", kTsv, "a\tb\n", 0, kRows},
+        EndCase{"TsvCutInsideARow", kTsv, "a\tb\nc\td", 3, kRows, true},
+        EndCase{"TsvCutInsideTheFirstRow", kTsv, "a\t", 2, kNothing, true},
+        EndCase{"JsonLinesCutInsideARow", kJsonLines, "{\"a\": 1}\n{\"a\"", 4, kRows, true},
+        EndCase{"CsvHeaderAlone", kCsv, "title,url\r\n", 0, kRows},
+        // A quoted field's line break ends no record.
+        EndCase{"CsvCutInsideAQuotedLineBreak", kCsv, "title,url\r\n\"a\r\nb", 5, kRows, true},
+        EndCase{"CsvQuotedLineBreakWhole", kCsv, "title,url\r\n\"a\r\nb\",u\r\n", 0, kRows},
+        EndCase{"CsvCutInsideTheHeader", kCsv, "title,u", 7, kNothing, true}),
+    [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 struct CsvGuardCase {
   std::string name;

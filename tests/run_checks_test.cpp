@@ -137,7 +137,10 @@ TEST_F(RunChecksTest, ContinuedOutputMustEndAsItsFormatDoes) {
       {"EmptyArray", OutputFormat::kJson, "[]\n", false},
       {"EmptyFile", OutputFormat::kJson, "", false},
       {"NoFile", OutputFormat::kJson, "-", false},
-      {"ArrayNotClosed", OutputFormat::kJson, "[\n  {\"title\": \"a\"}", true},
+      // Ended at once after a whole row: finished by the resumed run.
+      {"ArrayNotClosed", OutputFormat::kJson, "[\n  {\"title\": \"a\"}", false},
+      {"ArrayCutInsideARow", OutputFormat::kJson, "[\n  {\"title\": \"a", false},
+      {"NoArray", OutputFormat::kJson, "{\"title\": \"a\"}\n", true},
       {"CsvAfterRows", OutputFormat::kCsv, "title,url\r\na,b\r\n", false},
       {"JsonLinesAfterRows", OutputFormat::kJsonLines, "{\"title\": \"a\"}\n", false},
   };
@@ -148,7 +151,7 @@ TEST_F(RunChecksTest, ContinuedOutputMustEndAsItsFormatDoes) {
     options.output_path = c.bytes == "-" ? PathOf("absent.json") : WriteFile("rows", c.bytes);
     const std::string expected =
         c.refused ? "jichuan-search: cannot continue the --output file " + *options.output_path +
-                        ": it does not end with a JSON array's closing \"]\"."
+                        ": it is no JSON array of rows as jichuan-search writes."
                   : "";
     EXPECT_EQ(RefusalOf(options), expected) << c.name;
     if (c.bytes == "-") {
