@@ -80,7 +80,8 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   // A store that never opened has nothing to give; its failure was noted.
   if (!store_) return false;
   try {
-    ReplaceFileWhole(feed_path, AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId()));
+    ReplaceFileWhole(feed_path, AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
+                                         FeedTitle(settings_.feed_named_after)));
     return true;
   } catch (const StoreFailure& failure) {
     notes_.push_back(FailureText(failure));
