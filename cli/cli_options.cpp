@@ -375,8 +375,9 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
     {.name = "--resolve",
      .scope = Scope::kSearchOnly,
      .help = "look up where each of the engine's /link?url= links leads, paced as\n"
-             "the pages are (4 at a time with --delay 0); other rows keep their URL\n"
-             "as the target",
+             "the pages are (4 at a time with --delay 0), a link that leads to\n"
+             "another followed on, 5 links at most; other rows have the address\n"
+             "their URL names (&amp; decoded) as the target",
      .apply = Set<&CliOptions::resolve>},
     {.name = "--user-agent",
      .value_name = "TEXT",
@@ -408,7 +409,10 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
     {.name = "--new",
      .scope = Scope::kSearchOnly,
      .help = "write only the rows whose result no earlier run wrote (the first run\n"
-             "writes them all); every row is still recorded",
+             "writes them all); every row is still recorded. Give --resolve with it:\n"
+             "without it a result the engine gives as its\n"
+             "/link?url= redirect is known by that link, which the engine changes\n"
+             "from one search to the next, so the same result comes again as new",
      .apply = Set<&CliOptions::only_new>},
     {.name = "--feed",
      .value_name = "FILE",

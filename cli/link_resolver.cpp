@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -21,11 +22,29 @@ std::string WithStop(std::string sentence) {
   return sentence;
 }
 
-TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange) {
+// The answer at the end of the engine's links that `link` leads through.
+LinkAnswer FollowedAnswer(const ByteText& link, const ExchangeFunction& exchange,
+                          const ByteText& engine_prefix) {
+  ByteText asked = link;
+  for (int hop = 1;; ++hop) {
+    LinkAnswer answer = ReadLinkAnswer(asked, exchange(asked));
+    if (answer.target.IsEmpty() || !IsEngineLink(answer.target, engine_prefix)) return answer;
+    if (hop == kMostLinkHops) {
+      return {{},
+              std::nullopt,
+              "the engine's links led on to one another " + std::to_string(kMostLinkHops) +
+                  " times without reaching a target."};
+    }
+    asked = std::move(answer.target);
+  }
+}
+
+TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange,
+                    const ByteText& engine_prefix) {
   TargetLookup lookup;
   lookup.asked = true;
   try {
-    LinkAnswer answer = ReadLinkAnswer(link, exchange(link));
+    LinkAnswer answer = FollowedAnswer(link, exchange, engine_prefix);
     lookup.target = std::move(answer.target);
     lookup.mark = std::move(answer.mark);
     lookup.reason = std::move(answer.reason);
@@ -73,12 +92,13 @@ std::string ReasonLine(const ByteText& link, const std::string& reason) {
 
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange, size_t at_once,
-                                        const std::function<void()>& verification_met) {
+                                        const std::function<void()>& verification_met,
+                                        const ByteText& engine_prefix) {
   std::vector<TargetLookup> lookups(links.size());
   LinkDealer dealer(links.size());
   const auto work = [&] {
     while (const std::optional<size_t> i = dealer.Next()) {
-      lookups[*i] = LookUp(links[*i], exchange);
+      lookups[*i] = LookUp(links[*i], exchange, engine_prefix);
       if (lookups[*i].mark && verification_met) verification_met();
       if (lookups[*i].mark || lookups[*i].stopped) dealer.End();
     }
@@ -104,11 +124,11 @@ LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engin
   for (const DetailedRow& row : rows) {
     if (IsEngineLink(row.url, engine_prefix) &&
         link_index.emplace(row.url.Bytes(), links.size()).second) {
-      links.push_back(row.url);
+      links.push_back(AttributeAddress(row.url));
     }
   }
   const std::vector<TargetLookup> lookups =
-      LookUpTargets(links, exchange, kMostLinksAtOnce, verification_met);
+      LookUpTargets(links, exchange, kMostLinksAtOnce, verification_met, engine_prefix);
   LinkLookupOutcome outcome;
   for (size_t i = 0; i < links.size(); ++i) {
     if (!lookups[i].reason.empty())
@@ -118,7 +138,8 @@ LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engin
   }
   for (DetailedRow& row : rows) {
     const auto link = link_index.find(row.url.Bytes());
-    row.target = link == link_index.end() ? row.url : lookups[link->second].target;
+    row.target =
+        link == link_index.end() ? AttributeAddress(row.url) : lookups[link->second].target;
   }
   return outcome;
 }

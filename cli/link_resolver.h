@@ -30,6 +30,10 @@ struct TargetLookup {
 // The most links asked at once.
 inline constexpr size_t kMostLinksAtOnce = 4;
 
+// The most addresses one link's lookup asks: the link itself and the
+// engine's redirect links it leads on to, one after another.
+inline constexpr int kMostLinkHops = 5;
+
 // The target of each of `links` (ReadLinkAnswer of its reply), in the order
 // given, each address asked once, at most `at_once` at the same time. A link
 // whose exchange fails, or whose reply gives no target, gets an empty target
@@ -41,10 +45,17 @@ inline constexpr size_t kMostLinksAtOnce = 4;
 // `exchange` is called from several threads, and so is `verification_met`,
 // at once when a reply gives a verification mark, before the lookups still
 // under way end: the caller stops its other requests there.
+// A reply that points to another redirect link of the engine at
+// `engine_prefix` (IsEngineLink; none when it is empty) is not a target: that
+// link is asked in turn, each through `exchange`, up to kMostLinkHops
+// addresses in all. A chain still going after them (a loop of links, say)
+// gives no target and the reason "the engine's links led on to one another
+// kMostLinkHops times without reaching a target."
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange,
                                         size_t at_once = kMostLinksAtOnce,
-                                        const std::function<void()>& verification_met = {});
+                                        const std::function<void()>& verification_met = {},
+                                        const ByteText& engine_prefix = ByteText());
 
 // What the lookups of one page's rows came to.
 struct LinkLookupOutcome {
@@ -60,8 +71,10 @@ struct LinkLookupOutcome {
 };
 
 // Fills the target of every row: for the engine's redirect links
-// (IsEngineLink), the target that LookUpTargets finds, each distinct link
-// asked once; other rows keep their own URL. A link whose target could not be
+// (IsEngineLink), the target that LookUpTargets finds (chains of the engine's
+// links followed), each distinct link asked once, as the address it names
+// (AttributeAddress); other rows get the address their URL names
+// (AttributeAddress: "&amp;" is "&" there). A link whose target could not be
 // had, was not asked or met a verification answer leaves an empty target.
 // `verification_met` is LookUpTargets'.
 LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,

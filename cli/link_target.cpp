@@ -6,6 +6,7 @@
 
 #include "cli/command_line_failure.h"
 #include "search/address_parts.h"
+#include "search/character_references.h"
 #include "search/code_page.h"
 
 namespace jichuan {
@@ -158,16 +159,21 @@ bool IsEngineAdLink(const ByteText& url, const ByteText& engine_prefix) {
   return IsEngineAddress(url, engine_prefix, "/baidu.php?url=");
 }
 
+ByteText AttributeAddress(const ByteText& gbk) {
+  return ByteText(DecodeCharacterReferencesInGbk(gbk.View()));
+}
+
 std::optional<ByteText> LinkTarget(const Reply& reply) {
   const int32_t code = reply.status.code;
   if (!reply.fields.location.IsEmpty()) return reply.fields.location;
   if (code / 100 != 2) return std::nullopt;
   const std::string_view page = reply.body.View();
   const std::string lowered = Lowered(page);
-  std::optional<std::string_view> target = MetaRefreshTarget(page, lowered);
-  if (!target || target->empty()) target = LocationReplaceTarget(page);
-  if (!target || target->empty()) return std::nullopt;
-  return ByteText(*target);
+  const std::optional<std::string_view> refresh = MetaRefreshTarget(page, lowered);
+  if (refresh && !refresh->empty()) return AttributeAddress(ByteText(*refresh));
+  const std::optional<std::string_view> replaced = LocationReplaceTarget(page);
+  if (!replaced || replaced->empty()) return std::nullopt;
+  return ByteText(*replaced);
 }
 
 LinkAnswer ReadLinkAnswer(const ByteText& link, const Reply& reply) {

@@ -25,10 +25,18 @@ bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix);
 //   IsEngineAdLink("http://www.baidu.com/baidu.php?url=0a", "http://www.baidu.com/s?wd=") -> true
 bool IsEngineAdLink(const ByteText& url, const ByteText& engine_prefix);
 
+// The address an attribute of a page names (GBK, as the page holds it): its
+// character references decoded (DecodeCharacterReferencesInGbk), as a browser
+// reads the attribute before it follows the address.
+//   "https://h/s?id=1&amp;wfr=spider" -> "https://h/s?id=1&wfr=spider"
+//   "http://e/link?url=Q"             -> as it is
+ByteText AttributeAddress(const ByteText& gbk);
+
 // Where the reply to a redirect link points: the Location of a redirect (a
-// class 3 code, or any reply carrying a Location); for a class 2 page, the
-// address of its first meta refresh (content="0;URL='...'", quotes optional)
-// or, failing that, of its first location.replace("...") (single quotes too).
+// class 3 code, or any reply carrying a Location), as it came; for a class 2
+// page, the address of its first meta refresh (content="0;URL='...'", quotes
+// optional; an attribute, so AttributeAddress of it) or, failing that, of its
+// first location.replace("...") (single quotes too; script text, as it is).
 // Nothing when the reply names no target.
 std::optional<ByteText> LinkTarget(const Reply& reply);
 

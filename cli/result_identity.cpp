@@ -59,11 +59,13 @@ ResultIdentity IdentifyResult(const DetailedRow& row, const ByteText& engine_pre
     return {IdentityText("ad", row.keyword, SingleSpaced(DecodedText(row.title))),
             IdentityBasis::kAdvertisement};
   }
-  if (!row.target.IsEmpty()) {
-    return {IdentityText("target", row.keyword, DecodedText(row.target)), IdentityBasis::kTarget};
-  }
+  // A direct link's target is its URL decoded already: decoding the URL once
+  // keeps the identity stores hold for it, whatever its references.
   if (!IsEngineLink(row.url, engine_prefix)) {
     return {IdentityText("target", row.keyword, DecodedText(row.url)), IdentityBasis::kTarget};
+  }
+  if (!row.target.IsEmpty()) {
+    return {IdentityText("target", row.keyword, DecodedText(row.target)), IdentityBasis::kTarget};
   }
   return {IdentityText("link", row.keyword, DecodedText(row.url)), IdentityBasis::kEngineLink};
 }

@@ -35,8 +35,8 @@ struct ResultIdentity {
 // `engine_prefix`: its keyword with
 // - for an advertisement (IsEngineAdLink of its URL), its title, with runs of
 //   blanks and line breaks made one space and trimmed;
-// - else its target when one was looked up, or its URL when that is not an
-//   engine link (IsEngineLink);
+// - else its URL when that is not an engine link (IsEngineLink);
+// - else its target when one was looked up;
 // - else the engine link itself.
 // Texts are read as GBK and their character references decoded, as the
 // cleaned rows show them, so a row and its cleaned form have one identity.

@@ -105,7 +105,8 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   const std::filesystem::path path(std::u8string(feed_path.begin(), feed_path.end()));
   if (!delivered_new_ && std::filesystem::exists(path, error)) return true;
   try {
-    ReplaceFileWhole(feed_path, AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId()));
+    ReplaceFileWhole(feed_path, AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
+                                         FeedTitle(settings_.feed_named_after)));
     return true;
   } catch (const StoreFailure& failure) {
     notes_.push_back(FailureText(failure));

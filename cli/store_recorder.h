@@ -26,6 +26,9 @@ struct StoreRecorderSettings {
   ByteText engine_prefix;
   // The options as given, one text (UTF-8), for the run's record.
   std::string options_utf8;
+  // UTF-8 path of the file the feed's title names (FeedTitle): the
+  // --keywords file, else the store.
+  std::string feed_named_after;
 };
 
 // Records a run in the store. What the user must hear of it waits in

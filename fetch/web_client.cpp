@@ -63,6 +63,13 @@ Reply WebClient::ExchangeForwarded(const RequestTarget& request, const ProxyAddr
   if (reply.status.code == kProxyAuthenticationRequired) {
     throw ProxyRefusalFailure(proxy, "", reply.status.code, reply.status.reply_text);
   }
+  // A proxy answers for itself with these too (401 in place of 407, 502 to 504
+  // when nothing answers behind it): say where the reply came through, not
+  // whose it is.
+  if (reply.status.code / 100 == 4 || reply.status.code / 100 == 5) {
+    reply.status.reply_text =
+        reply.status.reply_text + ByteText(" through the proxy " + ProxyName(proxy));
+  }
   return reply;
 }
 

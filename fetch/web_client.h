@@ -59,7 +59,12 @@ class WebClient {
   // forwarded request answered 407), and ProxyBrokeOffFailure, also for a
   // forwarded request whose exchange with the proxy failed after connecting
   // ("the proxy 127.0.0.1:3128 broke off the exchange: Connection Closed
-  // Gracefully."). Other replies are the host's, as they came.
+  // Gracefully."). Other replies come as they came, but that a forwarded
+  // request's class 4 or 5 reply, which the proxy may have given itself (a 401
+  // in place of 407, a 502, 503 or 504 with no host behind it), has
+  // " through the proxy HOST:PORT" after its reply text ("503 Service
+  // Unavailable through the proxy 127.0.0.1:3128"). A reply through a CONNECT
+  // tunnel is the host's.
   Reply Exchange(const ByteText& address) const;
 
   // Exchange judged as the window's fetch judges it: the body of a class 2

@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,11 +62,14 @@ struct WriteFailure {
 
 #ifdef _WIN32
 
+// Windows keeps its own ways: the name given is the file replaced.
+fs::path WrittenFile(const fs::path& path) { return path; }
+
 std::error_code LastError() {
   return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 
-void WriteNewFile(const fs::path& temporary, std::string_view bytes) {
+void WriteNewFile(const fs::path& temporary, const fs::path& /*replaced*/, std::string_view bytes) {
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw WriteFailure{LastError(), false};
@@ -107,10 +111,37 @@ void MoveOver(const fs::path& temporary, const fs::path& path) {
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
-void WriteNewFile(const fs::path& temporary, std::string_view bytes) {
+// The most symbolic links followed to the file, as the system's own bound.
+constexpr int kMostLinks = 40;
+
+// The file that `path` names once its symbolic links are followed (a link
+// relative to its own folder), so that the file a link points to, say in a
+// web root, is replaced and the link stays. A dangling link names the file
+// it points to, made then.
+fs::path WrittenFile(const fs::path& path) {
+  fs::path file = path;
+  std::error_code unread;
+  for (int links = 0; fs::is_symlink(fs::symlink_status(file, unread)); ++links) {
+    if (links == kMostLinks)
+      throw WriteFailure{std::make_error_code(std::errc::too_many_symbolic_link_levels), false};
+    std::error_code error;
+    const fs::path points_to = fs::read_symlink(file, error);
+    if (error) throw WriteFailure{error, false};
+    file = points_to.is_absolute() ? points_to : file.parent_path() / points_to;
+  }
+  return file;
+}
+
+void WriteNewFile(const fs::path& temporary, const fs::path& replaced, std::string_view bytes) {
   const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (file < 0) throw WriteFailure{LastError(), false};
   std::error_code error;
+  // The new file keeps the old one's permissions (a feed kept from other
+  // users stays so); a new one has the umask's.
+  struct stat old_file {};
+  if (::stat(replaced.c_str(), &old_file) == 0 && ::fchmod(file, old_file.st_mode & 07777) != 0) {
+    error = LastError();
+  }
   while (!error && !bytes.empty()) {
     const ssize_t done = ::write(file, bytes.data(), bytes.size());
     if (done < 0) {
@@ -140,11 +171,12 @@ void MoveOver(const fs::path& temporary, const fs::path& path) {
 }  // namespace
 
 void ReplaceFileWhole(const std::string& path, std::string_view bytes) {
-  const fs::path target = FilePath(path);
-  if (HoldsExactly(target, bytes)) return;
-  const fs::path temporary = TemporaryBeside(target);
+  fs::path temporary;
   try {
-    WriteNewFile(temporary, bytes);
+    const fs::path target = WrittenFile(FilePath(path));
+    if (HoldsExactly(target, bytes)) return;
+    temporary = TemporaryBeside(target);
+    WriteNewFile(temporary, target, bytes);
     MoveOver(temporary, target);
   } catch (const WriteFailure& failure) {
     std::error_code ignored;

@@ -49,7 +49,7 @@ class FeedTitleTest : public testing::TestWithParam<TitleCase> {};
 TEST_P(FeedTitleTest, TitleIsWrittenAsXmlText) {
   StoredResult result = Result("1", "2026-12-16T08:30:05Z");
   result.title = ByteText(GetParam().gbk);
-  const std::string feed = AtomFeed(std::vector{result}, "urn:uuid:f");
+  const std::string feed = AtomFeed(std::vector{result}, "urn:uuid:f", "t");
   EXPECT_EQ(ElementText(feed.substr(feed.find("<entry>")), "title"), GetParam().written);
 }
 
@@ -58,18 +58,38 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TitleCase{"Plain", "Result", "Result"},
                     TitleCase{"MarkupCharacters", "a & <b> \"c\" 'd'",
                               "a &amp; &lt;b&gt; &quot;c&quot; &apos;d&apos;"},
-                    TitleCase{"ReferenceLookalikeIsEscapedToo", "&amp;", "&amp;amp;"},
+                    TitleCase{"ReferencesDecodedThenEscaped", "a&amp;b&#39;&lt;",
+                              "a&amp;b&apos;&lt;"},
+                    TitleCase{"ReferenceDecodedOnce", "&amp;lt;", "&amp;lt;"},
                     TitleCase{"Gbk", "\xF6\xAB\xB4\xA8", "\xE9\x9C\x81\xE5\xB7\x9D"},
                     TitleCase{"ControlBytesDropped",
-                              "a\x01\x08\x0B\x0C\x1F"
+                              "a\x01\x08\x0B\x1F"
                               "b",
                               "ab"},
                     TitleCase{"ZeroByteDropped", std::string("a\0b", 3), "ab"},
-                    TitleCase{"TabAndLineFeedKept", "a\tb\nc", "a\tb\nc"},
-                    TitleCase{"CarriageReturnAsReference", "a\r\nb", "a&#13;\nb"},
+                    TitleCase{"DelAndC1Dropped",
+                              "a\x7F"
+                              "b&#x85;&#x9B;c&#xA0;",
+                              "abc\xC2\xA0"},
+                    TitleCase{"OneLine", "\r\n  a\tb\r\n\f c  \n", "a b c"},
                     TitleCase{"LoneLeadByteIsReplacementCharacter", "a\x81", "a\xEF\xBF\xBD"},
                     TitleCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
+
+TEST(FeedNameTest, NamesTheFileAloneNeverItsFolder) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string title;
+  } cases[] = {
+      {"FileName", "s.sqlite", "jichuan-search: s.sqlite, results first seen"},
+      {"PathInFolders", "/home/analyst/private/watch/brands.txt",
+       "jichuan-search: brands.txt, results first seen"},
+      {"Relative", "lists/\xE5\x93\x81\xE7\x89\x8C.txt",
+       "jichuan-search: \xE5\x93\x81\xE7\x89\x8C.txt, results first seen"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FeedTitle(c.path), c.title) << c.name;
+}
 
 // What a real feed reader makes of a written feed: Debian's python3 with its
 // feedparser module, run on the file.
@@ -98,6 +118,7 @@ d = feedparser.parse(sys.argv[1])
 def show(v): return str(v).replace('\\', '\\\\').replace('\n', '\\n').replace('\r', '\\r')
 print('bozo', int(d.bozo), show(d.get('bozo_exception', '')))
 print('id', show(d.feed.get('id', '')))
+print('title', show(d.feed.get('title', '')))
 print('updated', show(d.feed.get('updated', '')))
 for e in d.entries:
   print('entry')
@@ -122,8 +143,10 @@ for e in d.entries:
 };
 
 TEST_F(FeedReaderTest, FeedOfNoResultsIsWellFormed) {
-  EXPECT_EQ(Read(AtomFeed({}, "urn:uuid:0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9")),
+  EXPECT_EQ(Read(AtomFeed({}, "urn:uuid:0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9",
+                          FeedTitle("/srv/watch/brands.txt"))),
             (std::vector<std::string>{"bozo 0 ", "id urn:uuid:0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9",
+                                      "title jichuan-search: brands.txt, results first seen",
                                       "updated 1970-01-01T00:00:00Z"}));
 }
 
@@ -135,32 +158,44 @@ TEST_F(FeedReaderTest, EntriesReadBackAsWritten) {
   StoredResult resolved = Result("2", "2026-12-16T08:30:05Z");
   resolved.title = "a\r\nb";
   resolved.target = "https://target.example/p?x=1&y=2";
+  // A direct link as the page wrote it, as a store keeps it.
+  StoredResult direct = Result("4", "2026-12-15T00:00:00Z");
+  direct.url = "https://baijiahao.baidu.com/s?id=1850&amp;wfr=spider&amp;for=pc";
   // The latest first seen is the feed's time, whatever order is given.
   StoredResult later = Result("3", "2026-12-18T00:00:00Z");
   const std::string feed =
-      AtomFeed(std::vector{gbk, resolved, later}, "urn:uuid:0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
+      AtomFeed(std::vector{gbk, resolved, later, direct},
+               "urn:uuid:0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9", FeedTitle("s.sqlite"));
   EXPECT_EQ(Read(feed), (std::vector<std::string>{
                             "bozo 0 ",
                             "id urn:uuid:0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9",
+                            "title jichuan-search: s.sqlite, results first seen",
                             "updated 2026-12-18T00:00:00Z",
                             "entry",
                             "id " + gbk.feed_id,
                             "title \xE9\x9C\x81\xE5\xB7\x9D & <\"co\">",
                             "link http://www.baidu.com/link?url=a&b=c%20d",
                             "updated 2026-12-17T10:00:00Z",
-                            "content \xE9\x9C\x81\xE5\xB7\x9D",
+                            "content Keyword: \xE9\x9C\x81\xE5\xB7\x9D. First seen "
+                            "2026-12-17T10:00:00Z.",
                             "entry",
                             "id " + resolved.feed_id,
-                            "title a\\r\\nb",
+                            "title a b",
                             "link https://target.example/p?x=1&y=2",
                             "updated 2026-12-16T08:30:05Z",
-                            "content k",
+                            "content Keyword: k. First seen 2026-12-16T08:30:05Z.",
                             "entry",
                             "id " + later.feed_id,
                             "title title",
                             "link http://a/",
                             "updated 2026-12-18T00:00:00Z",
-                            "content k",
+                            "content Keyword: k. First seen 2026-12-18T00:00:00Z.",
+                            "entry",
+                            "id " + direct.feed_id,
+                            "title title",
+                            "link https://baijiahao.baidu.com/s?id=1850&wfr=spider&for=pc",
+                            "updated 2026-12-15T00:00:00Z",
+                            "content Keyword: k. First seen 2026-12-15T00:00:00Z.",
                         }));
 }
 

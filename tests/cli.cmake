@@ -90,7 +90,7 @@ if(JICHUAN_WITH_TLS)
   if(NOT WIN32)
     jichuan_test(cli_proxy_test SOURCES cli_proxy_test.cpp
                  LIBS jichuan_program_run jichuan_nginx_server jichuan_tinyproxy_server
-                      jichuan_test_certificates)
+                      jichuan_test_certificates jichuan_scripted_server)
     add_dependencies(cli_proxy_test jichuan-search)
     target_compile_definitions(cli_proxy_test PRIVATE
       JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")

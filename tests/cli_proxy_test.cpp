@@ -1,6 +1,7 @@
 // The built jichuan-search through a real proxy (tinyproxy) to nginx: --proxy
 // and the proxy variables, an https engine handed to the program with TLS
-// with its variables kept, and the refusals of a proxy or of its address.
+// with its variables kept, the refusals of a proxy or of its address, and a
+// scripted proxy's own refusals.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "tests/loopback_port.h"
 #include "tests/nginx_server.h"
 #include "tests/program_run.h"
+#include "tests/scripted_server.h"
 #include "tests/test_certificates.h"
 #include "tests/tinyproxy_server.h"
 
@@ -26,6 +28,7 @@ using test_support::NginxOptions;
 using test_support::NginxServer;
 using test_support::ProcessResult;
 using test_support::RunIn;
+using test_support::ScriptedServer;
 using test_support::TestCertificates;
 using test_support::TinyproxyOptions;
 using test_support::TinyproxyServer;
@@ -182,6 +185,25 @@ TEST_F(CliProxyTest, FailuresNameTheProxy) {
   EXPECT_TRUE(forbidden.err.starts_with("the proxy 127.0.0.1:" + std::to_string(proxy_->Port()) +
                                         " answered CONNECT with 403"))
       << forbidden.err;
+}
+
+// A proxy may answer for itself with what an engine could answer too: the
+// message says the reply came through the proxy, and not whose it is.
+TEST_F(CliProxyTest, RefusedReplyThroughTheProxyIsSaidAsSuch) {
+  ProxyVariables variables({});
+  for (const char* reply_text :
+       {"401 Unauthorized", "502 Bad Gateway", "503 Service Unavailable", "504 Gateway Timeout"}) {
+    ScriptedServer proxy({test_support::Reply("HTTP/1.1 " + std::string(reply_text) +
+                                              "\r\nContent-Length: 0\r\n\r\n")});
+    const ProcessResult result =
+        Run({"--engine", "http://engine.invalid/s?wd=", "--proxy", proxy.Address("")});
+    EXPECT_EQ(result.status, 1) << reply_text;
+    EXPECT_TRUE(Holds(result.err, std::string(reply_text) + " through the proxy 127.0.0.1:" +
+                                      std::to_string(proxy.Port()) + "."))
+        << result.err;
+    EXPECT_TRUE(Holds(proxy.Received(0), "GET http://engine.invalid/s?wd=kw HTTP/1.1"))
+        << proxy.Received(0);
+  }
 }
 
 TEST_F(CliProxyTest, UnusableProxyAddressIsRefusedBeforeAnyRequest) {

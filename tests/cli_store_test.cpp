@@ -40,6 +40,8 @@ using test_support::TabFields;
 // /s gives two results per keyword; /changing serves page.html as the test
 // last wrote it; /links1 and /links2 give one result each through a
 // different redirect link to one target; /direct gives that target itself;
+// /double a direct link whose URL holds "&amp;amp;"; /chains a link that
+// leads through two more of the engine's links and one of a loop of two;
 // /ads1 and /ads2 one advertisement under two redirects; /blocked a link the
 // engine answers with its verification address.
 constexpr char kSite[] = R"nginx(
@@ -65,11 +67,23 @@ constexpr char kSite[] = R"nginx(
     return 200 '<h3 class="t"><a href="http://127.0.0.1:@PORT@/baidu.php?url=x2">
         Sale </a></h3>';
   }
+  location = /double {
+    return 200 '<h3 class="t"><a href="http://target.example/q?a=&amp;amp;">A</a></h3>';
+  }
+  location = /chains {
+    return 200 '<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=hop1">Chain</a></h3>
+<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=loop1">Loop</a></h3>';
+  }
   location = /blocked {
     return 200 '<h3 class="t"><a href="http://127.0.0.1:@PORT@/link?url=captcha">B</a></h3>';
   }
   location = /link {
     if ($arg_url = "captcha") { return 302 https://wappass.baidu.com/static/captcha/tuxing.html; }
+    if ($arg_url = "hop1") { return 302 http://127.0.0.1:@PORT@/link?url=hop2; }
+    if ($arg_url = "hop2") { return 302 /link?url=hop3; }
+    if ($arg_url = "hop3") { return 302 http://target.example/end?a=1&b=2; }
+    if ($arg_url = "loop1") { return 302 /link?url=loop2; }
+    if ($arg_url = "loop2") { return 302 /link?url=loop1; }
     if ($arg_url ~ "^([a-z]+)") { return 302 http://target.example/$1; }
     return 404;
   }
@@ -216,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"LookedUpLinksToOneTarget", "/links1", true, "/links2", true, ""},
         IdentityCase{"LookedUpLinkThenTheTargetItself", "/links1", true, "/direct", false, ""},
         IdentityCase{"TheTargetThenALinkToIt", "/direct", false, "/links2", true, ""},
-        IdentityCase{"AdvertisementUnderANewRedirect", "/ads1", false, "/ads2", false, ""}),
+        IdentityCase{"AdvertisementUnderANewRedirect", "/ads1", false, "/ads2", false, ""},
+        IdentityCase{"DirectLinkWithReferencesThenResolved", "/double", false, "/double", true,
+                     ""}),
     [](const auto& info) { return info.param.name; });
 
 // Without --resolve a redirect link is all that is known of a result: another
@@ -329,13 +345,81 @@ std::vector<std::string> FeedEntries(const fs::path& dir, const fs::path& path) 
   return lines;
 }
 
+// The feed's own title as feedparser reads it.
+std::string FeedTitleOf(const fs::path& dir, const fs::path& path) {
+  const ProcessResult read =
+      RunIn(dir, "/usr/bin/python3",
+            {"-c", "import feedparser, sys; print(feedparser.parse(sys.argv[1]).feed.title)",
+             path.string()});
+  return read.status == 0 ? read.out.substr(0, read.out.find('\n')) : "failed: " + read.err;
+}
+
+// The real 2025 news page links straight to its results, six of them with
+// "&amp;" in the page's href: each feed link is the address the page means,
+// as is each target, while the url column keeps the page's bytes.
+TEST_F(CliStoreTest, FeedLinksOfTheRealNewsPageOpenTheAddressesThePageMeans) {
+  StartEngine();
+  if (RunIn(dir_, "/usr/bin/python3", {"-c", "import feedparser"}).status != 0) {
+    GTEST_SKIP() << "Debian's python3-feedparser reads the feed";
+  }
+  nginx_->WriteFile(
+      "page.html", ReadWholeFile(fs::path(JICHUAN_SERP_FIXTURES) / "baidu-2025-news-xichang.html"));
+  const fs::path feed = dir_ / "f.atom";
+  const ProcessResult run =
+      Search("/changing", {"--resolve", "--feed", feed.string(), "\xE8\xA5\xBF\xE6\x98\x8C"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> addresses;
+  int with_references = 0;
+  for (const std::string& line : Lines(run.out)) {
+    const std::vector<std::string> fields = TabFields(line);  // title, url, target
+    ASSERT_EQ(fields.size(), 3u) << line;
+    std::string address = fields[1];
+    for (size_t at; (at = address.find("&amp;")) != std::string::npos;) {
+      address.replace(at, 5, "&");
+    }
+    with_references += address != fields[1];
+    EXPECT_EQ(fields[2], address);
+    addresses.insert(address);
+  }
+  EXPECT_EQ(addresses.size(), 10u);
+  EXPECT_EQ(with_references, 6);
+  std::set<std::string> links;
+  for (const std::string& entry : FeedEntries(dir_, feed)) {
+    const std::vector<std::string> fields = TabFields(entry);
+    ASSERT_EQ(fields.size(), 4u) << entry;
+    EXPECT_EQ(fields[1].find("&amp;"), std::string::npos) << fields[1];
+    links.insert(fields[1]);
+  }
+  EXPECT_EQ(links, addresses);
+  EXPECT_EQ(FeedTitleOf(dir_, feed), "jichuan-search: s.sqlite, results first seen");
+}
+
+// A link that leads to another of the engine's links is followed to where
+// the chain ends; a loop gives no target and says so.
+TEST_F(CliStoreTest, RedirectChainsAreFollowedToTheirEnd) {
+  StartEngine();
+  const ProcessResult run = Search("/chains", {"--resolve", "kw"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Chain\t" + nginx_->Address("/link?url=hop1") +
+                         "\thttp://target.example/end?a=1&b=2\n"
+                         "Loop\t" +
+                         nginx_->Address("/link?url=loop1") + "\t\n");
+  EXPECT_EQ(run.err, "jichuan-search: no target for " + nginx_->Address("/link?url=loop1") +
+                         ": the engine's links led on to one another 5 times without reaching a "
+                         "target.\n");
+}
+
 TEST_F(CliStoreTest, FeedHoldsTheLatestFirstSeenAndStaysAsItWasAfterAQuietRun) {
   StartEngine();
   if (RunIn(dir_, "/usr/bin/python3", {"-c", "import feedparser"}).status != 0) {
     GTEST_SKIP() << "Debian's python3-feedparser reads the feed";
   }
-  const fs::path feed = dir_ / "new.atom";
-  const std::vector<std::string> watch = {"--new", "--feed", feed.string(), "--keywords"};
+  // The feed named is a link into a web root: the file there is written.
+  fs::create_directory(dir_ / "www");
+  const fs::path feed = dir_ / "www" / "brands.atom";
+  fs::create_symlink(feed, dir_ / "new.atom");
+  const std::vector<std::string> watch = {"--new", "--feed", (dir_ / "new.atom").string(),
+                                          "--keywords"};
   auto search = [&](const std::vector<std::string>& keywords) {
     std::vector<std::string> args = watch;
     args.push_back(KeywordFile("brands.txt", keywords));
@@ -357,6 +441,9 @@ TEST_F(CliStoreTest, FeedHoldsTheLatestFirstSeenAndStaysAsItWasAfterAQuietRun) {
   }
   EXPECT_EQ(ids.size(), 4u);
   EXPECT_EQ(titles, (std::set<std::string>{"k1 one", "k1 two", "k2 one", "k2 two"}));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "new.atom"));
+  EXPECT_EQ(FeedTitleOf(dir_, feed), "jichuan-search: brands.txt, results first seen");
+  fs::permissions(feed, fs::perms(0640));
 
   // Nothing new: the feed is the same file, untouched.
   const std::string bytes = ReadWholeFile(feed);
@@ -370,6 +457,8 @@ TEST_F(CliStoreTest, FeedHoldsTheLatestFirstSeenAndStaysAsItWasAfterAQuietRun) {
   ASSERT_EQ(search({"k1", "k3"}).status, 0);
   const std::vector<std::string> later = FeedEntries(dir_, feed);
   ASSERT_EQ(later.size(), 6u) << later.front();
+  EXPECT_TRUE(fs::is_symlink(dir_ / "new.atom"));
+  EXPECT_EQ(fs::status(feed).permissions(), fs::perms(0640));
   std::set<std::string> newest = {TabFields(later[0])[2], TabFields(later[1])[2]};
   EXPECT_EQ(newest, (std::set<std::string>{"k3 one", "k3 two"}));
   for (size_t i = 2; i < later.size(); ++i) EXPECT_EQ(ids.count(TabFields(later[i])[0]), 1u);

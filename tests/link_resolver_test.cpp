@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -165,6 +166,79 @@ TEST(LookUpTargetsTest, VerificationIsToldWhileOtherLookupsAreUnderWay) {
   EXPECT_TRUE(lookups[1].mark.has_value());
 }
 
+// Where each of the engine's links at http://e leads: `hops` maps a link's
+// url= value to the Location its reply gives.
+struct ChainCase {
+  const char* name;
+  std::map<std::string, std::string> hops;
+  std::vector<std::string> asked;  // the url= values asked, in order
+  std::string target;
+  std::string reason;
+  bool marked = false;
+};
+
+TEST(LookUpTargetsTest, ChainsOfTheEnginesLinksAreFollowedToTheirEnd) {
+  const ChainCase cases[] = {
+      {"TwoLinks",
+       {{"a", "/link?url=b"}, {"b", "http://t.example/end"}},
+       {"a", "b"},
+       "http://t.example/end",
+       ""},
+      {"OtherSchemeOfTheEngine",
+       {{"a", "https://e/link?url=b"}, {"b", "http://t.example/end"}},
+       {"a", "b"},
+       "http://t.example/end",
+       ""},
+      {"FiveAddressesAtMost",
+       {{"a", "/link?url=b"},
+        {"b", "/link?url=c"},
+        {"c", "/link?url=d"},
+        {"d", "/link?url=e"},
+        {"e", "http://t.example/end"}},
+       {"a", "b", "c", "d", "e"},
+       "http://t.example/end",
+       ""},
+      {"LongerChainGivesNoTarget",
+       {{"a", "/link?url=b"},
+        {"b", "/link?url=c"},
+        {"c", "/link?url=d"},
+        {"d", "/link?url=e"},
+        {"e", "/link?url=f"},
+        {"f", "http://t.example/end"}},
+       {"a", "b", "c", "d", "e"},
+       "",
+       "the engine's links led on to one another 5 times without reaching a target."},
+      {"Loop",
+       {{"a", "/link?url=b"}, {"b", "/link?url=a"}},
+       {"a", "b", "a", "b", "a"},
+       "",
+       "the engine's links led on to one another 5 times without reaching a target."},
+      {"VerificationOnTheWay",
+       {{"a", "/link?url=b"}, {"b", "/static/captcha/x.html"}},
+       {"a", "b"},
+       "",
+       "",
+       true},
+      // Another of the engine's addresses is a target like any other.
+      {"EngineSearchPage", {{"a", "/s?wd=x"}}, {"a"}, "http://e/s?wd=x", ""},
+  };
+  for (const ChainCase& c : cases) {
+    AskedLinks asked;
+    const auto exchange = [&](const ByteText& link) {
+      const std::string value = link.Bytes().substr(link.Bytes().find("url=") + 4);
+      asked.Add(ByteText(value));
+      return Redirect(c.hops.at(value));
+    };
+    const std::vector<ByteText> links = {ByteText("http://e/link?url=a")};
+    const std::vector<TargetLookup> lookups =
+        LookUpTargets(links, exchange, 1, {}, ByteText("http://e/s?wd="));
+    EXPECT_EQ(asked.List(), c.asked) << c.name;
+    EXPECT_EQ(lookups[0].target, ByteText(c.target)) << c.name;
+    EXPECT_EQ(lookups[0].reason, c.reason) << c.name;
+    EXPECT_EQ(lookups[0].mark.has_value(), c.marked) << c.name;
+  }
+}
+
 std::vector<DetailedRow> RowsOf(const std::vector<std::string>& urls) {
   std::vector<DetailedRow> rows(urls.size());
   for (size_t i = 0; i < urls.size(); ++i) rows[i].url = ByteText(urls[i]);
@@ -200,6 +274,24 @@ TEST(FillTargetsTest, EngineLinksLookedUpOthersKeepTheirUrl) {
   EXPECT_EQ(outcome.mark,
             (VerificationMark{"Location", ByteText("http://e/static/captcha/x.html")}));
   EXPECT_FALSE(outcome.stopped);
+}
+
+// Targets are addresses: the page's "&amp;" is "&" in a direct link's target
+// and in the link asked, while the row's URL stays the page's bytes.
+TEST(FillTargetsTest, TargetsAndLinksAskedAreTheAddressesThePageMeans) {
+  std::vector<DetailedRow> rows =
+      RowsOf({"https://h.example/s?id=1&amp;wfr=spider",
+              "http://e/link?url=a&amp;wd=", "http://e/link?url=a&amp;wd="});
+  AskedLinks asked;
+  FillTargets(rows, ByteText("http://e/s?wd="), [&](const ByteText& link) {
+    asked.Add(link);
+    return Redirect("http://t.example/landing");
+  });
+  EXPECT_EQ(asked.List(), (std::vector<std::string>{"http://e/link?url=a&wd="}));
+  EXPECT_EQ(TargetsOf(rows),
+            (std::vector<std::string>{"https://h.example/s?id=1&wfr=spider",
+                                      "http://t.example/landing", "http://t.example/landing"}));
+  EXPECT_EQ(rows[0].url, ByteText("https://h.example/s?id=1&amp;wfr=spider"));
 }
 
 TEST(FillTargetsTest, StoppedRunGivesNoReasons) {

@@ -105,12 +105,40 @@ TEST(LinkTargetTest, FromLocationMetaRefreshOrScript) {
       {"RedirectWithoutLocation", 302, "", "", std::nullopt},
       {"NotFoundPage", 404, "", kLinkPage, std::nullopt},
       {"UnclosedScriptArgument", 200, "", "location.replace(\"http://x/", std::nullopt},
+      // The refresh is an attribute, so its references are the page's markup;
+      // a Location and a script's string are taken as they are.
+      {"MetaRefreshReferencesDecoded", 200, "",
+       "<meta http-equiv=refresh content=\"0;url='http://x/?a=1&amp;b=2&#38;c'\">",
+       "http://x/?a=1&b=2&c"},
+      {"LocationKeepsWhatLooksLikeAReference", 302, "http://x/?a=1&amp;b=2", "",
+       "http://x/?a=1&amp;b=2"},
+      {"ScriptStringKeepsWhatLooksLikeAReference", 200, "",
+       "location.replace('http://x/?a=1&amp;b')", "http://x/?a=1&amp;b"},
   };
   for (const TargetCase& c : cases) {
     const std::optional<ByteText> target = LinkTarget(MakeReply(c));
     const std::optional<ByteText> expected =
         c.target ? std::optional(ByteText(*c.target)) : std::nullopt;
     EXPECT_EQ(target, expected) << c.name;
+  }
+}
+
+TEST(AttributeAddressTest, ReferencesDecodedOnce) {
+  const struct {
+    const char* name;
+    std::string attribute;
+    std::string address;
+  } cases[] = {
+      {"NewsPageLink", "https://baijiahao.baidu.com/s?id=1850&amp;wfr=spider&amp;for=pc",
+       "https://baijiahao.baidu.com/s?id=1850&wfr=spider&for=pc"},
+      {"NumericReferences", "http://x/?a=&#49;&#x26;b", "http://x/?a=1&b"},
+      {"DecodedOnce", "http://x/?q=&amp;amp;", "http://x/?q=&amp;"},
+      {"AmpersandWithoutReference", "http://x/?a=1&copy=2&amp", "http://x/?a=1&copy=2&amp"},
+      {"GbkBytesKept", "http://x/\xCE\xF7&amp;", "http://x/\xCE\xF7&"},
+      {"EngineLink", "http://www.baidu.com/link?url=Q", "http://www.baidu.com/link?url=Q"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AttributeAddress(ByteText(c.attribute)), ByteText(c.address)) << c.name;
   }
 }
 

@@ -81,6 +81,10 @@ TEST(IdentifyResultTest, SameResultAcrossSearches) {
        Row("kw", "A", "http://www.baidu.com/link?url=two"), false},
       {"RawAndCleanedUrl", Row("kw", "A", "http://a.example/?a=1&amp;b=2"),
        Row("kw", "A", "http://a.example/?a=1&b=2"), true},
+      // With --resolve a direct link's target is its URL decoded; the identity
+      // decodes the page's bytes once all the same, as stores hold it.
+      {"DirectUrlUnresolvedAndResolved", Row("kw", "A", "http://a.example/?q=&amp;amp;"),
+       Row("kw", "A", "http://a.example/?q=&amp;amp;", "http://a.example/?q=&amp;"), true},
       {"SameUrlOtherKeyword", Row("kw", "A", "http://a.example/"),
        Row("kw2", "A", "http://a.example/"), false},
       {"AdvertisementsWithOneTitleAndNewRedirects",

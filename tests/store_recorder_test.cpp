@@ -44,7 +44,8 @@ class StoreRecorderTest : public ::testing::Test {
             .only_new = only_new,
             .resolve = resolve,
             .engine_prefix = kEngine,
-            .options_utf8 = "kw"};
+            .options_utf8 = "kw",
+            .feed_named_after = (dir_ / store).string()};
   }
 
   fs::path dir_;

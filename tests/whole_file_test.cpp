@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/store_failure.h"
@@ -89,6 +90,70 @@ TEST_F(WholeFileTest, FileOfTheSameLengthButOtherBytesIsReplaced) {
   EXPECT_EQ(ReadFileBytes(path), "aaab");
 }
 
+// A feed named by a symbolic link, say one in a web root: the file the link
+// points to is written, in its own folder, and the link stays.
+struct LinkCase {
+  const char* name;
+  // Link name, below the test's folder, and where it points, as written.
+  std::vector<std::pair<std::string, std::string>> links;
+  const char* written;  // the file written, below the test's folder
+  bool existed;
+};
+
+class WholeFileLinkTest : public WholeFileTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(WholeFileLinkTest, FileTheLinkPointsToIsWrittenAndTheLinkStays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows replaces the name given";
+#else
+  const LinkCase& c = GetParam();
+  fs::create_directory(dir_ / "www");
+  if (c.existed) WriteFileBytes(dir_ / c.written, "old");
+  for (const auto& [link, points_to] : c.links) {
+    const std::string to =
+        points_to.starts_with("/") ? (dir_ / points_to.substr(1)).string() : points_to;
+    fs::create_symlink(to, dir_ / link);
+  }
+  const fs::path named = dir_ / c.links.front().first;
+  ReplaceFileWhole(named.string(), "<feed/>\n");
+  EXPECT_EQ(ReadFileBytes(dir_ / c.written), "<feed/>\n");
+  for (const auto& [link, points_to] : c.links) {
+    EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+  }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WholeFileLinkTest,
+    testing::Values(
+        LinkCase{"Relative", {{"feed.xml", "www/feed.xml"}}, "www/feed.xml", true},
+        LinkCase{"Absolute", {{"feed.xml", "/www/feed.xml"}}, "www/feed.xml", true},
+        LinkCase{
+            "RelativeToTheLinksFolder", {{"www/latest.xml", "feed.xml"}}, "www/feed.xml", true},
+        LinkCase{"Chain", {{"a.xml", "b.xml"}, {"b.xml", "www/feed.xml"}}, "www/feed.xml", true},
+        LinkCase{"Dangling", {{"feed.xml", "www/feed.xml"}}, "www/feed.xml", false}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// A feed kept from other users stays so when it is replaced.
+TEST_F(WholeFileTest, ReplacedFileKeepsItsPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits are the POSIX systems'";
+#else
+  for (const fs::perms kept : {fs::perms(0640), fs::perms(0600), fs::perms(0664)}) {
+    const fs::path path = dir_ / "feed.xml";
+    WriteFileBytes(path, "old");
+    fs::permissions(path, kept);
+    ReplaceFileWhole(path.string(), "new");
+    EXPECT_EQ(fs::status(path).permissions(), kept) << static_cast<int>(kept);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    fs::remove(path);
+  }
+#endif
+}
+
 // Places a file cannot be written to; each leaves the folder as it was.
 struct RefusedCase {
   const char* name;
@@ -102,6 +167,15 @@ void MakeFileNamedFolder(const fs::path& dir) { WriteFileBytes(dir / "folder", "
 void MakeFolderNamedFeed(const fs::path& dir) {
   fs::create_directory(dir / "feed.xml");
   WriteFileBytes(dir / "feed.xml" / "inside", "kept");
+}
+
+void MakeLinkLoop(const fs::path& dir) {
+#ifndef _WIN32
+  fs::create_symlink("b.xml", dir / "feed.xml");
+  fs::create_symlink("feed.xml", dir / "b.xml");
+#else
+  fs::create_directory(dir / "feed.xml");
+#endif
 }
 
 class WholeFileRefusedTest : public WholeFileTest,
@@ -125,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     Places, WholeFileRefusedTest,
     testing::Values(RefusedCase{"MissingFolder", "missing/feed.xml", MakeNothing},
                     RefusedCase{"FolderIsAFile", "folder/feed.xml", MakeFileNamedFolder},
-                    RefusedCase{"PathIsAFolder", "feed.xml", MakeFolderNamedFeed}),
+                    RefusedCase{"PathIsAFolder", "feed.xml", MakeFolderNamedFeed},
+                    RefusedCase{"LinksInALoop", "feed.xml", MakeLinkLoop}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // A reader reading while the file is replaced again and again sees one whole
