@@ -81,8 +81,9 @@ TEST(OrderedWorkerTest, AJobThatThrowsEndsTheWork) {
     OrderedWorker worker(4);
     worker.Post(log.Job(1));
     worker.Post([] { throw std::runtime_error("the output is gone"); });
-    worker.Post(log.Job(3));
     try {
+      // The worker may have thrown already, so any Post may be the one to tell.
+      worker.Post(log.Job(3));
       if (c.through_finish) {
         worker.Finish();
       } else {
