@@ -410,9 +410,9 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .scope = Scope::kSearchOnly,
      .help = "write only the rows whose result no earlier run wrote (the first run\n"
              "writes them all); every row is still recorded. Give --resolve with it:\n"
-             "without it a result the engine gives as its\n"
-             "/link?url= redirect is known by that link, which the engine changes\n"
-             "from one search to the next, so the same result comes again as new",
+             "without it a result the engine gives as its /link?url= redirect is known\n"
+             "by that link, which the engine changes from one search to the next, so\n"
+             "the same result comes again as new",
      .apply = Set<&CliOptions::only_new>},
     {.name = "--feed",
      .value_name = "FILE",
