@@ -1,4 +1,4 @@
-#include "cli/harvest.h"
+#include "cli/run/harvest.h"
 
 #include <gtest/gtest.h>
 

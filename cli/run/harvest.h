@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/engine_gate.h"
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
+#include "cli/run/engine_gate.h"
 #include "search/byte_text.h"
 #include "search/failure.h"
 #include "search/search_run.h"

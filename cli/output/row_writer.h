@@ -121,8 +121,8 @@ enum class PriorOutput {
 // reference stays as written.
 //
 // A writer given a `prior` other than kNothing continues an output whose
-// closing was taken off (ContinueOutput, cli/output_continuation.h): its Opening() is empty, and
-// its first JSON row follows a comma when rows came before.
+// closing was taken off (ContinueOutput, cli/output/output_continuation.h): its Opening() is empty,
+// and its first JSON row follows a comma when rows came before.
 class RowStreamWriter {
  public:
   RowStreamWriter(const RowColumns& columns, OutputFormat format, OutputEncoding encoding,

@@ -1,4 +1,4 @@
-#include "cli/link_resolver.h"
+#include "cli/links/link_resolver.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "cli/command_line_failure.h"
-#include "cli/engine_gate.h"
-#include "cli/link_target.h"
+#include "cli/links/link_target.h"
+#include "cli/run/engine_gate.h"
 #include "search/code_page.h"
 
 namespace jichuan {

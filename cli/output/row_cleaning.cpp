@@ -1,8 +1,8 @@
-#include "cli/row_cleaning.h"
+#include "cli/output/row_cleaning.h"
 
 #include <algorithm>
 
-#include "cli/control_characters.h"
+#include "cli/output/control_characters.h"
 #include "search/character_references.h"
 
 namespace jichuan {

@@ -1,11 +1,11 @@
-#include "cli/store_recorder.h"
+#include "cli/recording/store_recorder.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <utility>
 
 #include "cli/command_line_failure.h"
-#include "cli/result_identity.h"
+#include "cli/recording/result_identity.h"
 #include "search/code_page.h"
 #include "store/atom_feed.h"
 

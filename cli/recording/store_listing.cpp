@@ -1,4 +1,4 @@
-#include "cli/store_listing.h"
+#include "cli/recording/store_listing.h"
 
 #include <filesystem>
 #include <optional>
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "cli/command_line_failure.h"
-#include "cli/keyword_list.h"
+#include "cli/output/row_cleaning.h"
+#include "cli/output/row_output.h"
+#include "cli/output/row_writer.h"
 #include "cli/program_streams.h"
-#include "cli/row_cleaning.h"
-#include "cli/row_output.h"
-#include "cli/row_writer.h"
-#include "cli/run_checks.h"
+#include "cli/run/keyword_list.h"
+#include "cli/run/run_checks.h"
 #include "search/code_page.h"
 
 namespace jichuan {

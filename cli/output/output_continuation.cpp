@@ -1,4 +1,4 @@
-#include "cli/output_continuation.h"
+#include "cli/output/output_continuation.h"
 
 namespace jichuan {
 namespace {

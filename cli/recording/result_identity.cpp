@@ -1,8 +1,8 @@
-#include "cli/result_identity.h"
+#include "cli/recording/result_identity.h"
 
 #include <string_view>
 
-#include "cli/link_target.h"
+#include "cli/links/link_target.h"
 #include "search/character_references.h"
 #include "search/code_page.h"
 

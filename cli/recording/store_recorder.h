@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/harvest.h"
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
+#include "cli/run/harvest.h"
 #include "search/byte_text.h"
 #include "store/result_store.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 #include "search/byte_text.h"
 
 namespace jichuan {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
 #include "search/verification_marks.h"
@@ -16,7 +16,7 @@
 namespace jichuan {
 
 // One GET of an address, its reply unjudged; throws a Failure when none came,
-// RunStoppedFailure (cli/engine_gate.h) when the run was stopped before it.
+// RunStoppedFailure (cli/run/engine_gate.h) when the run was stopped before it.
 using ExchangeFunction = std::function<Reply(const ByteText& address)>;
 
 struct TargetLookup {

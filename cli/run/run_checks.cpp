@@ -1,4 +1,4 @@
-#include "cli/run_checks.h"
+#include "cli/run/run_checks.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "cli/command_line_failure.h"
+#include "cli/output/row_output.h"
 #include "cli/program_streams.h"
-#include "cli/row_output.h"
 
 namespace jichuan {
 namespace {

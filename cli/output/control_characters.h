@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 
 namespace jichuan {
 

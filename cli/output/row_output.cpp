@@ -1,4 +1,4 @@
-#include "cli/row_output.h"
+#include "cli/output/row_output.h"
 
 #include <cerrno>
 #include <filesystem>

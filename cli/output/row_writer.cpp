@@ -1,12 +1,12 @@
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "cli/control_characters.h"
-#include "cli/row_cleaning.h"
+#include "cli/output/control_characters.h"
+#include "cli/output/row_cleaning.h"
 #include "search/code_page.h"
 
 namespace jichuan {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 
 namespace jichuan {
 

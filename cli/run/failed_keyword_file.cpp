@@ -1,4 +1,4 @@
-#include "cli/failed_keyword_file.h"
+#include "cli/run/failed_keyword_file.h"
 
 #include <cerrno>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 #include "search/byte_text.h"
 
 namespace jichuan {

@@ -1,6 +1,6 @@
-#include "cli/harvest.h"
+#include "cli/run/harvest.h"
 
-#include "cli/link_target.h"
+#include "cli/links/link_target.h"
 #include "fetch/web_client.h"
 #include "search/code_page.h"
 

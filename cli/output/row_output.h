@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "cli/cli_options.h"
-#include "cli/output_continuation.h"
-#include "cli/row_writer.h"
+#include "cli/output/output_continuation.h"
+#include "cli/output/row_writer.h"
 
 namespace jichuan {
 
