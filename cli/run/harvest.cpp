@@ -1,7 +1,7 @@
 #include "cli/run/harvest.h"
 
 #include "cli/links/link_target.h"
-#include "fetch/web_client.h"
+#include "fetch/web/web_client.h"
 #include "search/code_page.h"
 
 namespace jichuan {

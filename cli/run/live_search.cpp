@@ -23,7 +23,7 @@
 #include "cli/run/run_checks.h"
 #include "cli/run/run_interruption.h"
 #include "fetch/request_head.h"
-#include "fetch/web_client.h"
+#include "fetch/web/web_client.h"
 #include "search/code_page.h"
 
 namespace jichuan {

@@ -1,4 +1,4 @@
-#include "fetch/tls_channel.h"
+#include "fetch/tls/tls_channel.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

@@ -1,10 +1,10 @@
-#include "fetch/web_client.h"
+#include "fetch/web/web_client.h"
 
-#include "fetch/proxy_channel.h"
 #include "fetch/reply_head.h"
 #include "fetch/request_head.h"
-#include "fetch/secure_channel.h"
 #include "fetch/socket_channel.h"
+#include "fetch/web/proxy_channel.h"
+#include "fetch/web/secure_channel.h"
 
 namespace jichuan {
 namespace {

@@ -1,12 +1,13 @@
-#include "fetch/schannel_channel.h"
-#include "fetch/secure_channel.h"
+#include "fetch/web/secure_channel.h"
+
+#include "fetch/tls/tls_channel.h"
 
 namespace jichuan {
 
 std::unique_ptr<ByteChannel> OpenSecureChannel(
     const ByteText& /*address*/, const std::optional<std::string>& extra_authority_file,
     std::unique_ptr<SocketChannel> transport) {
-  return std::make_unique<SchannelChannel>(extra_authority_file, std::move(transport));
+  return std::make_unique<TlsChannel>(extra_authority_file, std::move(transport));
 }
 
 }  // namespace jichuan

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/proxy_settings.h"
 #include "fetch/socket_channel.h"
+#include "fetch/web/proxy_settings.h"
 #include "search/failure.h"
 
 namespace jichuan {

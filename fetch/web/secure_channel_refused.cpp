@@ -1,4 +1,4 @@
-#include "fetch/secure_channel.h"
+#include "fetch/web/secure_channel.h"
 
 #include "fetch/fetch_failure.h"
 

@@ -1,4 +1,4 @@
-#include "fetch/proxy_channel.h"
+#include "fetch/web/proxy_channel.h"
 
 #include <utility>
 

@@ -8,8 +8,8 @@
 
 #include "fetch/fetch_failure.h"
 #include "fetch/http_client.h"
-#include "fetch/proxy_settings.h"
 #include "fetch/reply_reader.h"
+#include "fetch/web/proxy_settings.h"
 #include "search/byte_text.h"
 #include "search/verification_marks.h"
 

@@ -1,4 +1,4 @@
-#include "fetch/schannel_trust.h"
+#include "fetch/tls/schannel_trust.h"
 
 #include <cstdio>
 #include <cstring>

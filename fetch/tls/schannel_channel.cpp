@@ -1,4 +1,4 @@
-#include "fetch/schannel_channel.h"
+#include "fetch/tls/schannel_channel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <boost/asio/write.hpp>
 
 #include "fetch/bounded_wait.h"
-#include "fetch/schannel_trust.h"
 #include "fetch/socket_error_codes.h"
+#include "fetch/tls/schannel_trust.h"
 
 #define SECURITY_WIN32
 #include <security.h>
