@@ -1,8 +1,8 @@
 // The channel an https address is asked over. Each build of jichuan-search
-// links one body: jichuan_fetch_web_tls opens TLS over OpenSSL
-// (secure_channel_tls.cpp) or, on Windows, over the system's Schannel
-// (secure_channel_schannel.cpp); jichuan_fetch_web, which links no TLS,
-// refuses (secure_channel_refused.cpp).
+// links one body: jichuan_fetch_web_tls opens a TlsChannel
+// (fetch/tls/secure_channel_tls.cpp), over OpenSSL or, on Windows, the
+// system's Schannel; jichuan_fetch_web, which links no TLS, refuses
+// (secure_channel_refused.cpp).
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "fetch/tls/schannel_channel.h"
+#include "fetch/tls/tls_channel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,7 @@ namespace jichuan {
 namespace {
 
 namespace asio = boost::asio;
-using Clock = SchannelChannel::Clock;
+using Clock = TlsChannel::Clock;
 
 // Asked of every handshake step. The certificate is checked here, after the
 // handshake (SchannelTrust), so that a refusal can say why.
@@ -66,7 +66,7 @@ enum class Record { kIncomplete, kData, kClosed };
 
 }  // namespace
 
-struct SchannelChannel::State {
+struct TlsChannel::State {
   std::unique_ptr<SocketChannel> transport;
   SchannelTrust trust;
   std::string host;
@@ -221,13 +221,13 @@ struct SchannelChannel::State {
   }
 };
 
-SchannelChannel::SchannelChannel(const std::optional<std::string>& extra_authority_file,
+TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
                                  std::unique_ptr<SocketChannel> transport)
     : state_(std::make_unique<State>(extra_authority_file, std::move(transport))) {}
 
-SchannelChannel::~SchannelChannel() = default;
+TlsChannel::~TlsChannel() = default;
 
-void SchannelChannel::Connect(const std::string& host, uint16_t port, Clock::time_point deadline) {
+void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_point deadline) {
   State& s = *state_;
   s.host = host;
   s.transport->Connect(host, port, deadline);
@@ -235,11 +235,11 @@ void SchannelChannel::Connect(const std::string& host, uint16_t port, Clock::tim
   s.CheckCertificate();
 }
 
-void SchannelChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
+void TlsChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
   state_->transport->SetWaitBounds(idle, whole_deadline);
 }
 
-void SchannelChannel::WriteAll(std::string_view bytes) {
+void TlsChannel::WriteAll(std::string_view bytes) {
   State& s = *state_;
   const std::size_t header = s.sizes.cbHeader, trailer = s.sizes.cbTrailer;
   for (std::size_t at = 0; at < bytes.size();) {
@@ -260,7 +260,7 @@ void SchannelChannel::WriteAll(std::string_view bytes) {
   }
 }
 
-std::size_t SchannelChannel::ReadSome(char* into, std::size_t size) {
+std::size_t TlsChannel::ReadSome(char* into, std::size_t size) {
   State& s = *state_;
   while (s.plain_at == s.plain.size() && !s.closed) {
     const Record record = s.received.empty() ? Record::kIncomplete : s.Decrypt();
