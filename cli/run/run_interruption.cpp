@@ -1,17 +1,9 @@
 #include "cli/run/run_interruption.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace jichuan {
 namespace {
@@ -27,56 +19,15 @@ static_assert(std::atomic<const std::string*>::is_always_lock_free);
 std::mutex prepared_mutex;
 std::deque<std::string> prepared;
 
-void WriteLastWords() {
-  const std::string* words = last_words.load();
-  if (words == nullptr) return;
-  const char* at = words->data();
-  size_t left = words->size();
-  while (left > 0) {
-#ifdef _WIN32
-    const int written = _write(2, at, static_cast<unsigned>(left));
-#else
-    const ssize_t written = write(2, at, left);
-#endif
-    if (written <= 0) return;
-    at += written;
-    left -= static_cast<size_t>(written);
-  }
-}
-
-#ifdef _WIN32
-BOOL WINAPI HandleConsoleControl(DWORD event) { return RunInterruption::OnConsoleControl(event); }
-#else
-struct sigaction previous_int;
-struct sigaction previous_term;
-
-void OnSignal(int signal) { RunInterruption::Note(signal == SIGINT ? 130 : 143); }
-#endif
-
 }  // namespace
 
 RunInterruption::RunInterruption() {
   noted_status = 0;
-#ifdef _WIN32
-  SetConsoleCtrlHandler(HandleConsoleControl, TRUE);
-#else
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  // A read or write under way goes on rather than failing with EINTR.
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &previous_int);
-  sigaction(SIGTERM, &action, &previous_term);
-#endif
+  InstallHandlers();
 }
 
 RunInterruption::~RunInterruption() {
-#ifdef _WIN32
-  SetConsoleCtrlHandler(HandleConsoleControl, FALSE);
-#else
-  sigaction(SIGINT, &previous_int, nullptr);
-  sigaction(SIGTERM, &previous_term, nullptr);
-#endif
+  RestoreHandlers();
   last_words = nullptr;
   std::lock_guard lock(prepared_mutex);
   prepared.clear();
@@ -97,21 +48,20 @@ void RunInterruption::Note(int exit_status) {
   if (noted_status.compare_exchange_strong(none, exit_status)) return;
   if (exit_status != 130) return;
   WriteLastWords();
-  _exit(130);
+  std::_Exit(130);
 }
 
-#ifdef _WIN32
-bool RunInterruption::OnConsoleControl(unsigned long event) {
-  if (event == CTRL_C_EVENT) {
-    Note(130);
-    return true;
+void RunInterruption::WriteLastWords() {
+  const std::string* words = last_words.load();
+  if (words == nullptr) return;
+  const char* at = words->data();
+  size_t left = words->size();
+  while (left > 0) {
+    const std::ptrdiff_t written = WriteToStandardError(at, left);
+    if (written <= 0) return;
+    at += written;
+    left -= static_cast<size_t>(written);
   }
-  if (event == CTRL_BREAK_EVENT) {
-    Note(143);
-    return true;
-  }
-  return false;
 }
-#endif
 
 }  // namespace jichuan

@@ -4,6 +4,7 @@
 // second Ctrl-C ends the process at once, its last words written first.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace jichuan {
@@ -43,6 +44,18 @@ class RunInterruption {
   // false, leaving them to the system.
   static bool OnConsoleControl(unsigned long event);
 #endif
+
+ private:
+  // Each system's half (run_interruption_posix.cpp, run_interruption_windows.cpp):
+  // puts the handlers in place, keeping those there before; puts those back.
+  static void InstallHandlers();
+  static void RestoreHandlers();
+  // Writes from `size` bytes at `at` to standard error with the system's own
+  // call, which a handler may make; how many it wrote, or <= 0 when none.
+  static std::ptrdiff_t WriteToStandardError(const char* at, size_t size);
+
+  // Writes the last words prepared, if any, however many calls that takes.
+  static void WriteLastWords();
 };
 
 }  // namespace jichuan
