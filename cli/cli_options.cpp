@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fetch/proxy_settings.h"
+#include "fetch/web/proxy_settings.h"
 #include "search/address_parts.h"
 #include "search/code_page.h"
 

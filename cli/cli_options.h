@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "cli/command_line_failure.h"
-#include "cli/keyword_list.h"
-#include "cli/row_cleaning.h"
-#include "cli/row_writer.h"
+#include "cli/output/row_cleaning.h"
+#include "cli/output/row_writer.h"
+#include "cli/run/keyword_list.h"
 
 namespace jichuan {
 

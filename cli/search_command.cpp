@@ -4,15 +4,15 @@
 #include <new>
 
 #include "cli/command_line_failure.h"
-#include "cli/control_characters.h"
-#include "cli/link_target.h"
-#include "cli/live_search.h"
-#include "cli/page_files.h"
+#include "cli/links/link_target.h"
+#include "cli/output/control_characters.h"
+#include "cli/output/row_cleaning.h"
+#include "cli/output/row_output.h"
 #include "cli/program_streams.h"
-#include "cli/row_cleaning.h"
-#include "cli/row_output.h"
-#include "cli/run_checks.h"
-#include "cli/store_listing.h"
+#include "cli/recording/store_listing.h"
+#include "cli/run/live_search.h"
+#include "cli/run/page_files.h"
+#include "cli/run/run_checks.h"
 #include "search/search_run.h"
 #include "store/result_store.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 
 namespace jichuan {
 

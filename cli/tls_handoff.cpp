@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "fetch/web_client.h"
+#include "fetch/web/web_client.h"
 
 namespace jichuan {
 

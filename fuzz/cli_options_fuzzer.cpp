@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 #include "fetch/request_head.h"
 #include "search/code_page.h"
 

@@ -1,4 +1,4 @@
-#include "cli/control_characters.h"
+#include "cli/output/control_characters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/engine_gate.h"
+#include "cli/run/engine_gate.h"
 
 #include <gtest/gtest.h>
 

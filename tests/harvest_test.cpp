@@ -1,4 +1,4 @@
-#include "cli/harvest.h"
+#include "cli/run/harvest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fetch/fetch_failure.h"
-#include "fetch/web_client.h"
+#include "fetch/web/web_client.h"
 #include "search/code_page.h"
 
 namespace jichuan {

@@ -1,4 +1,4 @@
-#include "cli/keyword_list.h"
+#include "cli/run/keyword_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/link_resolver.h"
+#include "cli/links/link_resolver.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/engine_gate.h"
+#include "cli/run/engine_gate.h"
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {

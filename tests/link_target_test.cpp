@@ -1,4 +1,4 @@
-#include "cli/link_target.h"
+#include "cli/links/link_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/ordered_worker.h"
+#include "cli/run/ordered_worker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/page_files.h"
+#include "cli/run/page_files.h"
 
 #include <gtest/gtest.h>
 

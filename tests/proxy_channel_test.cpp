@@ -1,7 +1,7 @@
 // Requests through a scripted proxy: the exact bytes a proxy is sent, and
 // proxies that refuse, break off or are not there, each failure naming the
 // proxy.
-#include "fetch/proxy_channel.h"
+#include "fetch/web/proxy_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fetch/web_client.h"
+#include "fetch/web/web_client.h"
 #include "tests/loopback_port.h"
 #include "tests/scripted_server.h"
 

@@ -1,4 +1,4 @@
-#include "fetch/proxy_settings.h"
+#include "fetch/web/proxy_settings.h"
 
 #include <gtest/gtest.h>
 

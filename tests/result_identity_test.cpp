@@ -1,4 +1,4 @@
-#include "cli/result_identity.h"
+#include "cli/recording/result_identity.h"
 
 #include <gtest/gtest.h>
 

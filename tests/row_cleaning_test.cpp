@@ -1,4 +1,4 @@
-#include "cli/row_cleaning.h"
+#include "cli/output/row_cleaning.h"
 
 #include <gtest/gtest.h>
 

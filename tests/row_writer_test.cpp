@@ -1,4 +1,4 @@
-#include "cli/row_writer.h"
+#include "cli/output/row_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/output_continuation.h"
+#include "cli/output/output_continuation.h"
 
 namespace jichuan {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/run_interruption.h"
+#include "cli/run/run_interruption.h"
 
 #include <gtest/gtest.h>
 

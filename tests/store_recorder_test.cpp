@@ -1,4 +1,4 @@
-#include "cli/store_recorder.h"
+#include "cli/recording/store_recorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

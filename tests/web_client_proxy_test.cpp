@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "fetch/proxy_channel.h"
-#include "fetch/web_client.h"
+#include "fetch/web/proxy_channel.h"
+#include "fetch/web/web_client.h"
 #include "tests/nginx_server.h"
 #include "tests/test_certificates.h"
 #include "tests/tinyproxy_server.h"

@@ -1,7 +1,7 @@
 // jichuan-search's fetch against a real nginx: the User-Agent it sends,
 // redirects to the verification page, and TLS with a test authority (OpenSSL,
 // or Schannel in the Windows build).
-#include "fetch/web_client.h"
+#include "fetch/web/web_client.h"
 
 #include <gtest/gtest.h>
 

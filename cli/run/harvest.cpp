@@ -1,0 +1,166 @@
+#include "cli/run/harvest.h"
+
+#include "cli/links/link_target.h"
+#include "fetch/web/web_client.h"
+#include "search/code_page.h"
+
+namespace jichuan {
+namespace {
+
+// The keyword box and result list of one page's run.
+class PageView : public SearchView {
+ public:
+  explicit PageView(ByteText keyword) : keyword_(std::move(keyword)) {}
+
+  ByteText ReadKeyword() override { return keyword_; }
+  void RemoveAllRows() override {
+    rows_.clear();
+    searched_ = true;
+  }
+  void AppendRow(const ByteText& title, const ByteText& url) override {
+    rows_.push_back({title, url});
+  }
+
+  bool Searched() const { return searched_; }
+  std::vector<ResultRow>& Rows() { return rows_; }
+
+ private:
+  ByteText keyword_;
+  std::vector<ResultRow> rows_;
+  bool searched_ = false;
+};
+
+ByteText PageSuffix(int32_t page) {
+  return ByteText("&pn=" + std::to_string(10 * (static_cast<int64_t>(page) - 1)));
+}
+
+// Where the run goes after a keyword's page or search.
+enum class Step {
+  kGoOn,       // on to the next page, or the next keyword
+  kStopHere,   // the run ends at this keyword, which is not searched
+  kStopAfter,  // the run ends after this keyword, which is searched
+};
+
+// The pages of one keyword.
+class KeywordSearch {
+ public:
+  KeywordSearch(const HarvestPlan& plan, const FetchPageFunction& fetch, EngineGate& gate,
+                HarvestReport& report, HarvestOutcome& outcome)
+      : plan_(plan), fetch_(fetch), gate_(gate), report_(report), outcome_(outcome) {}
+
+  // Searches the keyword at `index`; kGoOn when the run goes on after it.
+  Step Run(size_t index) {
+    const ByteText keyword(Utf8ToGbk(plan_.keywords_utf8[index]));
+    for (int32_t page = 1; page <= plan_.pages; ++page) {
+      PageView view(keyword);
+      try {
+        RunSearch(view, PageFetch(page), plan_.engine_prefix);
+      } catch (const RunStoppedFailure&) {
+        return Ended(HarvestEnd::kInterrupted);
+      } catch (const Failure& failure) {
+        const Step handed = HandOn(view, index, page);
+        if (handed == Step::kStopHere || Failed(index, failure) == Step::kStopHere) {
+          return Step::kStopHere;
+        }
+        return KeywordEnded(index, handed);
+      }
+      if (!view.Searched() || view.Rows().empty()) return KeywordEnded(index, Step::kGoOn);
+      const Step handed = HandOn(view, index, page);
+      if (handed != Step::kGoOn) {
+        return handed == Step::kStopAfter ? KeywordEnded(index, handed) : handed;
+      }
+    }
+    return KeywordEnded(index, Step::kGoOn);
+  }
+
+ private:
+  FetchPageFunction PageFetch(int32_t page) {
+    return [this, page](const ByteText& address) {
+      gate_.Pass();
+      return fetch_(plan_.page_numbers ? address + PageSuffix(page) : address);
+    };
+  }
+
+  // Hands the page's rows on. Answers kGoOn, or where the run stops: at the
+  // keyword when the page was dropped, or was not its last and the gate was
+  // stopped; after it when the gate was stopped once its last page was
+  // taken whole.
+  Step HandOn(PageView& view, size_t index, int32_t page) {
+    if (view.Rows().empty()) return Step::kGoOn;
+    std::vector<DetailedRow> rows;
+    rows.reserve(view.Rows().size());
+    const ByteText keyword = view.ReadKeyword();
+    int32_t rank = 0;
+    for (auto& [title, url] : view.Rows()) {
+      const bool advertisement = IsEngineAdLink(url, plan_.engine_prefix);
+      rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}, advertisement});
+    }
+    outcome_.rows += rows.size();
+    const ScannedPage scanned{index, plan_.keywords_utf8.size(), plan_.keywords_utf8[index], page,
+                              outcome_.rows};
+    const PageFate fate = report_.PageScanned(scanned, rows);
+    if (fate.mark) {
+      gate_.Stop();
+      return Ended(HarvestEnd::kBlocked);
+    }
+    if (!fate.whole) return Ended(HarvestEnd::kInterrupted);
+    if (!gate_.Stopped()) return Step::kGoOn;
+    outcome_.end = HarvestEnd::kInterrupted;
+    return page == plan_.pages ? Step::kStopAfter : Step::kStopHere;
+  }
+
+  Step Failed(size_t index, const Failure& failure) {
+    const std::optional<VerificationMark> mark = VerificationMarkOf(failure);
+    report_.SearchFailed(plan_.keywords_utf8[index], failure, mark);
+    if (!mark) {
+      if (outcome_.end == HarvestEnd::kAllDone) outcome_.end = HarvestEnd::kSomeFailed;
+      return Step::kGoOn;
+    }
+    gate_.Stop();
+    return Ended(HarvestEnd::kBlocked);
+  }
+
+  Step KeywordEnded(size_t index, Step step) {
+    report_.KeywordEnded(index);
+    return step;
+  }
+
+  Step Ended(HarvestEnd end) {
+    outcome_.end = end;
+    return Step::kStopHere;
+  }
+
+  const HarvestPlan& plan_;
+  const FetchPageFunction& fetch_;
+  EngineGate& gate_;
+  HarvestReport& report_;
+  HarvestOutcome& outcome_;
+};
+
+}  // namespace
+
+std::optional<VerificationMark> VerificationMarkOf(const Failure& failure) {
+  if (const auto* page = dynamic_cast<const VerificationPageFailure*>(&failure)) {
+    return page->Mark();
+  }
+  if (const auto* redirect = dynamic_cast<const VerificationRedirectFailure*>(&failure)) {
+    return redirect->Mark();
+  }
+  return std::nullopt;
+}
+
+HarvestOutcome Harvest(const HarvestPlan& plan, const FetchPageFunction& fetch, EngineGate& gate,
+                       HarvestReport& report) {
+  HarvestOutcome outcome;
+  KeywordSearch search(plan, fetch, gate, report, outcome);
+  size_t index = 0;
+  while (index < plan.keywords_utf8.size()) {
+    const Step step = search.Run(index);
+    if (step != Step::kStopHere) ++index;
+    if (step != Step::kGoOn) break;
+  }
+  outcome.stopped_at = index;
+  return outcome;
+}
+
+}  // namespace jichuan

@@ -1,0 +1,139 @@
+#include "fetch/tls/tls_channel.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <optional>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
+
+#include "fetch/bounded_wait.h"
+#include "fetch/fetch_failure.h"
+#include "fetch/socket_error_codes.h"
+
+namespace jichuan {
+namespace {
+
+namespace asio = boost::asio;
+namespace ssl = boost::asio::ssl;
+using asio::ip::tcp;
+using Clock = TlsChannel::Clock;
+
+bool IsDottedAddress(const std::string& host) {
+  boost::system::error_code not_dotted;
+  asio::ip::make_address_v4(host, not_dotted);
+  return !not_dotted;
+}
+
+bool IsTlsError(const boost::system::error_code& error) {
+  return error.category() == asio::error::get_ssl_category() ||
+         error.category() == ssl::error::get_stream_category();
+}
+
+}  // namespace
+
+struct TlsChannel::State {
+  ssl::context context{ssl::context::tls_client};
+  // Declared before the stream, which holds its socket, so it outlives it.
+  std::unique_ptr<SocketChannel> transport;
+  std::optional<ssl::stream<tcp::socket&>> stream;
+  std::string host;
+
+  template <class Start>
+  boost::system::error_code RunUntil(Clock::time_point deadline, Start start,
+                                     std::size_t* transferred = nullptr) {
+    return transport->Waits().Run(deadline, transport->Socket(), start, transferred);
+  }
+
+  // The reason OpenSSL gives, with the certificate's own when it was refused.
+  [[noreturn]] void ThrowTlsFailure(const boost::system::error_code& error) {
+    std::string reason = error.message();
+    const long verify = SSL_get_verify_result(stream->native_handle());
+    if (verify != X509_V_OK)
+      reason += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
+    throw SecureChannelFailure("Secure connection to " + host + " failed: " + reason + ".");
+  }
+
+  // OpenSSL's own check of the certificate's names, so a mismatch is told as
+  // such. A literal address is no name to send in the handshake; it is
+  // checked against the certificate's addresses instead.
+  void ExpectHost() {
+    SSL* handle = stream->native_handle();
+    const bool set = IsDottedAddress(host)
+                         ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), host.c_str()) == 1
+                         : SSL_set_tlsext_host_name(handle, host.c_str()) == 1 &&
+                               SSL_set1_host(handle, host.c_str()) == 1;
+    if (!set) {
+      throw SecureChannelFailure("Secure connection to " + host +
+                                 " failed: the host name cannot be checked.");
+    }
+  }
+
+  [[noreturn]] void ThrowFailure(const boost::system::error_code& error) {
+    if (IsTlsError(error)) ThrowTlsFailure(error);
+    throw SocketFailure(SocketFailureCode(error));
+  }
+};
+
+TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
+                       std::unique_ptr<SocketChannel> transport)
+    : state_(std::make_unique<State>()) {
+  state_->transport = std::move(transport);
+  boost::system::error_code error;
+  state_->context.set_default_verify_paths(error);
+  if (extra_authority_file) {
+    state_->context.load_verify_file(*extra_authority_file, error);
+    if (error) {
+      throw SecureChannelFailure("Cannot read the certificate authority file " +
+                                 *extra_authority_file + ": " + error.message() + ".");
+    }
+  }
+  state_->context.set_verify_mode(ssl::verify_peer);
+}
+
+TlsChannel::~TlsChannel() = default;
+
+void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_point deadline) {
+  State& s = *state_;
+  s.host = host;
+  s.transport->Connect(host, port, deadline);
+  s.stream.emplace(s.transport->Socket(), s.context);
+  s.ExpectHost();
+  const boost::system::error_code error = s.RunUntil(deadline, [&](auto done) {
+    s.stream->async_handshake(ssl::stream_base::client, [done](auto e) mutable { done(e); });
+  });
+  if (error) s.ThrowFailure(error);
+}
+
+void TlsChannel::SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) {
+  state_->transport->SetWaitBounds(idle, whole_deadline);
+}
+
+void TlsChannel::WriteAll(std::string_view bytes) {
+  State& s = *state_;
+  const boost::system::error_code error =
+      s.RunUntil(s.transport->Waits().NextDeadline(), [&](auto done) {
+        asio::async_write(*s.stream, asio::buffer(bytes.data(), bytes.size()), done);
+      });
+  if (error) s.ThrowFailure(error);
+}
+
+std::size_t TlsChannel::ReadSome(char* into, std::size_t size) {
+  State& s = *state_;
+  std::size_t received = 0;
+  const boost::system::error_code error = s.RunUntil(
+      s.transport->Waits().NextDeadline(),
+      [&](auto done) { s.stream->async_read_some(asio::buffer(into, size), done); }, &received);
+  // Many servers close without the closing TLS message; the framing judges
+  // whether the reply was complete.
+  if (error == asio::error::eof || error == ssl::error::stream_truncated) return 0;
+  if (error) s.ThrowFailure(error);
+  return received;
+}
+
+}  // namespace jichuan
