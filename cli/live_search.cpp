@@ -8,6 +8,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/control_characters.h"
 #include "cli/engine_gate.h"
+#include "cli/exit_status.h"
 #include "cli/failed_keyword_file.h"
 #include "cli/harvest.h"
 #include "cli/keyword_list.h"
@@ -329,17 +330,17 @@ void EndFailedRun(StoreRecorder& store, LiveRunReport& report) {
   store.EndRun(StoredRunEnd::kFailed);
 }
 
-int ExitStatus(HarvestEnd end) {
+int StatusOfEnd(HarvestEnd end) {
   switch (end) {
     case HarvestEnd::kInterrupted:
       return RunInterruption::ExitStatus();
     case HarvestEnd::kBlocked:
-      return 3;
+      return kExitVerificationAsked;
     case HarvestEnd::kSomeFailed:
-      return 1;
+      return kExitFailed;
     case HarvestEnd::kAllDone:
     default:
-      return 0;
+      return kExitDone;
   }
 }
 
@@ -425,8 +426,8 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
                                : resume);
   }
   const bool stored = !store || CloseStore(*store, options, outcome.end, report);
-  const int status = ExitStatus(outcome.end);
-  return status == 0 && !stored ? 1 : status;
+  const int status = StatusOfEnd(outcome.end);
+  return status == kExitDone && !stored ? kExitFailed : status;
 }
 
 }  // namespace jichuan

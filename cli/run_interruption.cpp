@@ -1,5 +1,7 @@
 #include "cli/run_interruption.h"
 
+#include "cli/exit_status.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -50,7 +52,9 @@ BOOL WINAPI HandleConsoleControl(DWORD event) { return RunInterruption::OnConsol
 struct sigaction previous_int;
 struct sigaction previous_term;
 
-void OnSignal(int signal) { RunInterruption::Note(signal == SIGINT ? 130 : 143); }
+void OnSignal(int signal) {
+  RunInterruption::Note(signal == SIGINT ? kExitInterrupted : kExitStopped);
+}
 #endif
 
 }  // namespace
@@ -95,19 +99,19 @@ int RunInterruption::ExitStatus() { return noted_status.load(); }
 void RunInterruption::Note(int exit_status) {
   int none = 0;
   if (noted_status.compare_exchange_strong(none, exit_status)) return;
-  if (exit_status != 130) return;
+  if (exit_status != kExitInterrupted) return;
   WriteLastWords();
-  _exit(130);
+  _exit(kExitInterrupted);
 }
 
 #ifdef _WIN32
 bool RunInterruption::OnConsoleControl(unsigned long event) {
   if (event == CTRL_C_EVENT) {
-    Note(130);
+    Note(kExitInterrupted);
     return true;
   }
   if (event == CTRL_BREAK_EVENT) {
-    Note(143);
+    Note(kExitStopped);
     return true;
   }
   return false;
