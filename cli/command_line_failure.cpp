@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "search/code_page.h"
-#include "store/result_store.h"
 
 namespace jichuan {
 
@@ -19,12 +18,8 @@ CommandLineFailure FileFailure(std::string_view doing, std::string_view file) {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string FailureText(const Failure& failure) {
-  if (dynamic_cast<const SilentFailure*>(&failure)) return {};
-  if (dynamic_cast<const CommandLineFailure*>(&failure) ||
-      dynamic_cast<const RefusedInputFailure*>(&failure) ||
-      dynamic_cast<const StoreFailure*>(&failure)) {
-    return failure.Message().Bytes();
-  }
+  if (failure.Encoding() == MessageEncoding::kUtf8) return failure.Message().Bytes();
+  // The silent kind's empty message stays empty: the rule adds no stop to it.
   return GbkToUtf8(ApplyFullStopRule(failure.Message()).View());
 }
 

@@ -14,7 +14,8 @@ namespace jichuan {
 // attempt to write a readonly database".
 class StoreFailure : public Failure {
  public:
-  explicit StoreFailure(std::string utf8_message) : Failure(ByteText(std::move(utf8_message))) {}
+  explicit StoreFailure(std::string utf8_message)
+      : Failure(ByteText(std::move(utf8_message)), MessageEncoding::kUtf8) {}
 };
 
 // The file is not a store of this program, or is one of a newer version; it
