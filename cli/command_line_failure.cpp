@@ -1,9 +1,9 @@
 #include "cli/command_line_failure.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "search/code_page.h"
+#include "search/system_error_text.h"
 
 namespace jichuan {
 
@@ -11,7 +11,7 @@ CommandLineFailure FileFailure(std::string_view doing, std::string_view file) {
   // Read before anything else may touch it.
   const int error = errno;
   std::string message = "jichuan-search: cannot " + std::string(doing) + " " + std::string(file);
-  if (error != 0) message += ": " + std::string(std::strerror(error));
+  if (error != 0) message += ": " + ErrnoText(error);
   return CommandLineFailure(std::move(message));
 }
 

@@ -38,7 +38,7 @@ class CommandLineFailure : public Failure {
 };
 
 // "jichuan-search: cannot <doing> <file>", followed by ": " and the system's
-// reason (strerror) when errno is set. Made right after the call that failed,
+// reason (ErrnoText) when errno is set. Made right after the call that failed,
 // with errno cleared before that call:
 //   errno = ENOENT: FileFailure("open the page", "a.html") says
 //   "jichuan-search: cannot open the page a.html: No such file or directory".

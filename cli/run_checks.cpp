@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
 #include "cli/row_output.h"
+#include "search/system_error_text.h"
 
 namespace jichuan {
 namespace {
@@ -26,7 +26,7 @@ constexpr std::string_view kCertificateStart = "-----BEGIN CERTIFICATE-----";
 RefusedInputFailure FileRefusal(std::string_view doing, std::string_view option,
                                 std::string_view file, std::string problem = {}) {
   const int error = errno;
-  if (problem.empty() && error != 0) problem = std::strerror(error);
+  if (problem.empty() && error != 0) problem = ErrnoText(error);
   std::string message = "jichuan-search: cannot " + std::string(doing) + " the " +
                         std::string(option) + " file " + std::string(file);
   if (!problem.empty()) message += ": " + problem;

@@ -8,8 +8,8 @@
 #include <random>
 #include <system_error>
 
+#include "search/system_error_text.h"
 #include "store/store_failure.h"
-#include "store/system_error_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
