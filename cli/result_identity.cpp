@@ -13,23 +13,10 @@ std::string DecodedText(const ByteText& gbk) {
   return DecodeCharacterReferences(GbkToUtf8(gbk.View()));
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // A title padded with line breaks and indentation in one search and not in
-// the next is still the same advertisement.
+// the next is still the same advertisement; --clean joins the same blanks.
 std::string SingleSpaced(std::string_view text) {
-  std::string spaced;
-  bool blank_before = false;
-  for (char c : text) {
-    if (IsBlank(c)) {
-      blank_before = true;
-      continue;
-    }
-    if (blank_before && !spaced.empty()) spaced += ' ';
-    blank_before = false;
-    spaced += c;
-  }
-  return spaced;
+  return JoinBlankRuns(text, BlankSet::kHtmlWhitespace);
 }
 
 // The keyword with its backslashes and tabs escaped, so that the tab after it

@@ -136,6 +136,8 @@ bool IsBlank(unsigned char b, BlankSet set) {
       return b == ' ' || b == '\t';
     case BlankSet::kAsciiWhitespace:
       return b == ' ' || (b >= '\t' && b <= '\r');
+    case BlankSet::kHtmlWhitespace:
+      return b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
   }
   return false;
 }
@@ -145,6 +147,10 @@ std::string_view TrimBlanks(std::string_view text, BlankSet set) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string JoinBlankRuns(std::string_view text, BlankSet set) {
+  return JoinBlankRuns(text, set, [](std::string_view, size_t) { return size_t{0}; });
 }
 
 ByteText TrimBlanks(const ByteText& text) {
