@@ -6,13 +6,12 @@
 
 #include "cli/command_line_failure.h"
 #include "search/address_parts.h"
+#include "search/ascii.h"
 #include "search/character_references.h"
 #include "search/code_page.h"
 
 namespace jichuan {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Lowered(std::string_view text) {
   std::string lowered(text);
@@ -75,8 +74,7 @@ std::optional<std::string_view> LocationReplaceTarget(std::string_view page) {
 }
 
 bool IsSchemeByte(char c, bool first) {
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+  return IsAsciiLetter(c) || (!first && (IsAsciiDigit(c) || c == '+' || c == '-' || c == '.'));
 }
 
 // The scheme an address names before its first ":", "://" or not; empty

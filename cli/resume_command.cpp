@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "search/ascii.h"
+
 namespace jichuan {
 namespace {
 
 constexpr std::string_view kStartAt = "--start-at";
 
 bool IsPlainByte(char c) {
-  const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  return alnum || std::string_view("-_./:=@%+,").find(c) != std::string_view::npos;
+  return IsAsciiAlphanumeric(c) || std::string_view("-_./:=@%+,").find(c) != std::string_view::npos;
 }
 
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "search/ascii.h"
 #include "search/failure.h"
 
 namespace jichuan {
@@ -117,10 +118,7 @@ ByteText CopyRange(const ByteText& text, int32_t index, int32_t count) {
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+  return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
@@ -165,11 +163,10 @@ unsigned char ByteAt(const ByteText& text, int32_t index) {
 ByteText FromByte(unsigned char b) { return ByteText(std::string(1, static_cast<char>(b))); }
 
 ByteText ToHex(int32_t value, int32_t digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   uint32_t rest = static_cast<uint32_t>(value);
   std::string hex;
   do {
-    hex.insert(hex.begin(), kDigits[rest % 16]);
+    hex.insert(hex.begin(), kUpperHexDigits[rest % 16]);
     rest /= 16;
   } while (rest != 0);
   if (digits >= 0 && digits <= 16 && static_cast<int32_t>(hex.size()) < digits) {

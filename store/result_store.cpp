@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "search/ascii.h"
 #include "search/code_page.h"
 #include "store/run_process.h"
 #include "store/sqlite_database.h"
@@ -182,12 +183,11 @@ std::string UtcText(std::chrono::system_clock::time_point time) {
 
 // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", lower case.
 std::string UuidText(const StoreUuid& uuid) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
   for (size_t i = 0; i < uuid.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kDigits[uuid[i] >> 4];
-    text += kDigits[uuid[i] & 0xF];
+    text += kLowerHexDigits[uuid[i] >> 4];
+    text += kLowerHexDigits[uuid[i] & 0xF];
   }
   return text;
 }
@@ -197,16 +197,8 @@ std::optional<StoreUuid> ParseUuid(std::string_view text) {
   size_t digits = 0;
   for (const char c : text) {
     if (c == '-') continue;
-    int value;
-    if (c >= '0' && c <= '9') {
-      value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      value = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
+    const int value = HexDigitValue(c);
+    if (value < 0) return std::nullopt;
     if (digits == 32) return std::nullopt;
     uuid[digits / 2] = static_cast<unsigned char>(uuid[digits / 2] << 4 | value);
     ++digits;
