@@ -8,6 +8,7 @@
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/write.hpp>
 
+#include "fetch/address_lookup.h"
 #include "fetch/bounded_wait.h"
 #include "fetch/schannel_trust.h"
 #include "fetch/socket_error_codes.h"
@@ -53,12 +54,6 @@ std::string HandshakeReason(SECURITY_STATUS status) {
     default:
       return "the handshake failed (" + CodeText(status) + ")";
   }
-}
-
-bool IsDottedAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  asio::ip::make_address_v4(host, not_dotted);
-  return !not_dotted;
 }
 
 // What one decryption gave.
@@ -136,7 +131,7 @@ struct SchannelChannel::State {
     SecBufferDesc out_list{SECBUFFER_VERSION, 1, out};
     ULONG granted = 0;
     // A dotted address is no name to send; the certificate check handles it.
-    char* target = IsDottedAddress(host) ? nullptr : host.data();
+    char* target = DottedAddress(host) ? nullptr : host.data();
     const SECURITY_STATUS status = InitializeSecurityContextA(
         &credentials, have_context ? &context : nullptr, target, kContextRequests, 0, 0,
         have_context ? &in_list : nullptr, 0, &context, &out_list, &granted, nullptr);

@@ -9,6 +9,7 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
+#include "fetch/address_lookup.h"
 #include "fetch/fetch_failure.h"
 
 namespace jichuan {
@@ -67,13 +68,6 @@ std::wstring Widen(const std::string& text) {
                                        wide.data(), static_cast<int>(wide.size()));
   wide.resize(size > 0 ? size : 0);
   return wide;
-}
-
-std::optional<boost::asio::ip::address_v4> DottedAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  const auto address = boost::asio::ip::make_address_v4(host, not_dotted);
-  if (not_dotted) return std::nullopt;
-  return address;
 }
 
 // The SSL policy's verdict: 0, or the CERT_E_... code of the first fault.

@@ -12,6 +12,7 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 
+#include "fetch/address_lookup.h"
 #include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
@@ -23,12 +24,6 @@ namespace asio = boost::asio;
 namespace ssl = boost::asio::ssl;
 using asio::ip::tcp;
 using Clock = TlsChannel::Clock;
-
-bool IsDottedAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  asio::ip::make_address_v4(host, not_dotted);
-  return !not_dotted;
-}
 
 bool IsTlsError(const boost::system::error_code& error) {
   return error.category() == asio::error::get_ssl_category() ||
@@ -64,7 +59,7 @@ struct TlsChannel::State {
   // checked against the certificate's addresses instead.
   void ExpectHost() {
     SSL* handle = stream->native_handle();
-    const bool set = IsDottedAddress(host)
+    const bool set = DottedAddress(host)
                          ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), host.c_str()) == 1
                          : SSL_set_tlsext_host_name(handle, host.c_str()) == 1 &&
                                SSL_set1_host(handle, host.c_str()) == 1;
