@@ -9,7 +9,6 @@
 namespace jichuan {
 namespace {
 
-constexpr uint16_t kPlainPort = 80;
 constexpr uint16_t kSecurePort = 443;
 constexpr int32_t kProxyAuthenticationRequired = 407;
 
@@ -23,7 +22,7 @@ WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)
 
 Reply WebClient::Exchange(const ByteText& address) const {
   const bool secure = IsSecureAddress(TurnBackslashes(address));
-  const RequestTarget request = SplitAddress(address, secure ? kSecurePort : kPlainPort);
+  const RequestTarget request = SplitAddress(address, secure ? kSecurePort : kPlainHttpPort);
   const std::optional<ProxyAddress> proxy =
       ProxyFor(settings_.proxies, secure, request.host.View(), request.port);
   try {
