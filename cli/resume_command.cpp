@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "search/ascii.h"
+#include "search/command_line_word.h"
 
 namespace jichuan {
 namespace {
@@ -15,21 +16,7 @@ bool IsPlainByte(char c) {
 }
 
 #ifdef _WIN32
-std::string Quote(std::string_view word) {
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : word) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count only before a double quote, which must not end the word.
-    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  return quoted.append(2 * backslashes, '\\') + "\"";
-}
+std::string Quote(std::string_view word) { return WindowsCommandLineWord(word); }
 #else
 std::string Quote(std::string_view word) {
   std::string quoted = "'";
