@@ -44,10 +44,6 @@ class ConnectionClosedFailure : public Failure {
 class MalformedReplyFailure : public Failure {
  public:
   explicit MalformedReplyFailure(const ByteText& text);
-  const ByteText& Text() const { return text_; }
-
- private:
-  ByteText text_;
 };
 
 // The address names a port that is not a number from 1 to 65535 in plain

@@ -519,8 +519,6 @@ ResultStore::ResultStore(ResultStore&&) noexcept = default;
 ResultStore& ResultStore::operator=(ResultStore&&) noexcept = default;
 ResultStore::~ResultStore() = default;
 
-const std::string& ResultStore::Path() const { return connection_->database.Path(); }
-
 std::string ResultStore::FeedId() const { return "urn:uuid:" + UuidText(connection_->uuid); }
 
 namespace {

@@ -108,10 +108,6 @@ void SqliteStatement::Reset() noexcept {
   sqlite3_clear_bindings(statement_);
 }
 
-bool SqliteStatement::ColumnIsNull(int column) const {
-  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
-}
-
 int64_t SqliteStatement::ColumnInt64(int column) const {
   return sqlite3_column_int64(statement_, column);
 }
