@@ -11,7 +11,7 @@
 namespace jichuan {
 
 SqliteFailure::SqliteFailure(std::string path, int code, std::string reason)
-    : StoreFailure("jichuan-search: cannot use the store " + path + ": " + reason),
+    : StoreFailure(StoreProblemText("use", path, reason)),
       path_(std::move(path)),
       code_(code),
       reason_(std::move(reason)) {}
