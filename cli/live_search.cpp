@@ -111,7 +111,7 @@ class LiveRunReport : public HarvestReport {
   // `resume_line` gives the line that tells how to go on from the keyword
   // at an index (none past the last).
   LiveRunReport(const Outputs& outputs, bool name_keywords, bool terminal, ExchangeFunction look_up,
-                std::function<void()> stop_requests, ByteText engine_prefix,
+                std::function<void()> stop_requests, const ByteText& engine_prefix,
                 std::function<std::string(size_t)> resume_line)
       : outputs_(outputs),
         name_keywords_(name_keywords),
@@ -119,7 +119,7 @@ class LiveRunReport : public HarvestReport {
         progress_(outputs.err, terminal),
         look_up_(std::move(look_up)),
         stop_requests_(std::move(stop_requests)),
-        engine_prefix_(std::move(engine_prefix)),
+        engine_links_(engine_prefix),
         resume_line_(std::move(resume_line)) {
     PrepareLastWords();
     if (outputs_.store) recording_.emplace(kPagesWaitingToBeRecorded);
@@ -210,7 +210,7 @@ class LiveRunReport : public HarvestReport {
   LinkLookupOutcome LookUpTargets(const ScannedPage& page, std::vector<DetailedRow>& rows) {
     progress_.Show(Whereabouts(page) + ", looking up " + std::to_string(rows.size()) +
                    " link targets");
-    LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_, stop_requests_);
+    LinkLookupOutcome lookups = FillTargets(rows, engine_links_, look_up_, stop_requests_);
     for (const std::string& reason : lookups.reasons) Tell(reason);
     return lookups;
   }
@@ -228,7 +228,7 @@ class LiveRunReport : public HarvestReport {
   ProgressLine progress_;
   ExchangeFunction look_up_;
   std::function<void()> stop_requests_;
-  ByteText engine_prefix_;
+  EngineLinks engine_links_;
   std::function<std::string(size_t)> resume_line_;
   // Written by the recording thread while it runs, read once it finished.
   size_t searched_ = 0;

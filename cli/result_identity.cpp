@@ -41,14 +41,14 @@ std::string IdentityText(std::string_view basis, const ByteText& keyword, std::s
 
 }  // namespace
 
-ResultIdentity IdentifyResult(const DetailedRow& row, const ByteText& engine_prefix) {
-  if (IsEngineAdLink(row.url, engine_prefix)) {
+ResultIdentity IdentifyResult(const DetailedRow& row, const EngineLinks& engine) {
+  if (engine.IsAdLink(row.url)) {
     return {IdentityText("ad", row.keyword, SingleSpaced(DecodedText(row.title))),
             IdentityBasis::kAdvertisement};
   }
   // A direct link's target is its URL decoded already: decoding the URL once
   // keeps the identity stores hold for it, whatever its references.
-  if (!IsEngineLink(row.url, engine_prefix)) {
+  if (!engine.IsLink(row.url)) {
     return {IdentityText("target", row.keyword, DecodedText(row.url)), IdentityBasis::kTarget};
   }
   if (!row.target.IsEmpty()) {

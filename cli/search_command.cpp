@@ -27,8 +27,9 @@ std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
       row.title = title;
       row.url = url;
       row.rank = static_cast<int32_t>(rows.size());
-      row.advertisement = IsEngineAdLink(url, SearchAddressPrefix());
+      row.advertisement = engine.IsAdLink(url);
     }
+    const EngineLinks engine{SearchAddressPrefix()};
     std::vector<DetailedRow> rows;
   } collected;
   ConvertAndScanBody(ReadPageBody(page_path, standard_input), collected);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/harvest.h"
+#include "cli/link_target.h"
 #include "cli/row_writer.h"
 #include "search/byte_text.h"
 #include "store/result_store.h"
@@ -82,6 +83,7 @@ class StoreRecorder {
   void KeepUnknown(std::vector<DetailedRow>& rows);
 
   StoreRecorderSettings settings_;
+  EngineLinks engine_links_;
   std::vector<std::string> notes_;
   std::optional<ResultStore> store_;
   std::optional<int64_t> run_;
