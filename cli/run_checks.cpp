@@ -12,14 +12,13 @@
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
 #include "cli/row_output.h"
+#include "fetch/secure_channel.h"
 #include "search/system_error_text.h"
 
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kCertificateStart = "-----BEGIN CERTIFICATE-----";
 
 // "jichuan-search: cannot <doing> the <option> file <file>: <problem>.", the
 // problem being the system's reason for errno when `problem` is empty.
@@ -57,7 +56,7 @@ void CheckCertificateFile(const std::string& path) {
   if (!in) throw FileRefusal("read", "--cacert", path);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw FileRefusal("read", "--cacert", path);
-  if (text.find(kCertificateStart) == std::string::npos) {
+  if (text.find(kPemCertificateStart) == std::string::npos) {
     throw RefusedInputFailure("jichuan-search: the --cacert file " + path +
                               " holds no PEM certificate.");
   }

@@ -63,7 +63,7 @@ enum class Record { kIncomplete, kData, kClosed };
 
 struct SchannelChannel::State {
   std::unique_ptr<SocketChannel> transport;
-  SchannelTrust trust;
+  std::shared_ptr<const SchannelTrust> trust;
   std::string host;
   CredHandle credentials{};
   bool have_credentials = false;
@@ -75,9 +75,9 @@ struct SchannelChannel::State {
   std::size_t plain_at = 0;
   bool closed = false;
 
-  State(const std::optional<std::string>& extra_authority_file,
+  State(std::shared_ptr<const SchannelTrust> shared_trust,
         std::unique_ptr<SocketChannel> own_transport)
-      : transport(std::move(own_transport)), trust(extra_authority_file) {}
+      : transport(std::move(own_transport)), trust(std::move(shared_trust)) {}
 
   ~State() {
     if (have_context) DeleteSecurityContext(&context);
@@ -175,7 +175,7 @@ struct SchannelChannel::State {
         certificate == nullptr) {
       Fail("the server showed no certificate");
     }
-    const std::optional<std::string> refusal = trust.RefusalReason(certificate, host);
+    const std::optional<std::string> refusal = trust->RefusalReason(certificate, host);
     CertFreeCertificateContext(certificate);
     if (refusal) Fail(*refusal);
   }
@@ -218,7 +218,12 @@ struct SchannelChannel::State {
 
 SchannelChannel::SchannelChannel(const std::optional<std::string>& extra_authority_file,
                                  std::unique_ptr<SocketChannel> transport)
-    : state_(std::make_unique<State>(extra_authority_file, std::move(transport))) {}
+    : SchannelChannel(std::make_shared<const SchannelTrust>(extra_authority_file),
+                      std::move(transport)) {}
+
+SchannelChannel::SchannelChannel(std::shared_ptr<const SchannelTrust> trust,
+                                 std::unique_ptr<SocketChannel> transport)
+    : state_(std::make_unique<State>(std::move(trust), std::move(transport))) {}
 
 SchannelChannel::~SchannelChannel() = default;
 

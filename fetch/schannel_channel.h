@@ -19,32 +19,28 @@
 
 namespace jichuan {
 
+class SchannelTrust;
+
 class SchannelChannel : public ByteChannel {
  public:
-  // `extra_authority_file`: a PEM file of certificate authorities trusted
-  // besides the system's. `transport` is the connection TLS runs over: a
-  // plain one, or a proxy's that leads to the host once connected
-  // (ProxyChannel). Throws SecureChannelFailure when the file cannot be read
-  // or holds no certificate.
+  // A secure channel as secure_channel.h describes it; an authority file
+  // that holds no certificate is refused too.
   explicit SchannelChannel(
       const std::optional<std::string>& extra_authority_file,
       std::unique_ptr<SocketChannel> transport = std::make_unique<SocketChannel>());
+  // The same with the trust read already.
+  SchannelChannel(std::shared_ptr<const SchannelTrust> trust,
+                  std::unique_ptr<SocketChannel> transport);
   ~SchannelChannel() override;
   SchannelChannel(const SchannelChannel&) = delete;
   SchannelChannel& operator=(const SchannelChannel&) = delete;
 
-  // Connects the transport to `host` (a dotted address is taken as it
-  // stands) and completes the handshake by `deadline`. Throws the transport's
-  // failures (SocketFailure as the plain channel does, 10060 for the
-  // deadline) and SecureChannelFailure for a refused certificate or a failed
-  // handshake: "Secure connection to HOST failed: REASON."
   void Connect(const std::string& host, uint16_t port, Clock::time_point deadline) override;
 
   void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) override;
   void WriteAll(std::string_view bytes) override;
 
-  // 0 once the server has closed, with or without the closing TLS message,
-  // and once it asks to renegotiate, which this client does not do.
+  // Also 0 once the server asks to renegotiate, which this client does not do.
   std::size_t ReadSome(char* into, std::size_t size) override;
 
  private:

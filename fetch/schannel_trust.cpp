@@ -11,6 +11,7 @@
 
 #include "fetch/address_lookup.h"
 #include "fetch/fetch_failure.h"
+#include "fetch/secure_channel.h"
 
 namespace jichuan {
 namespace {
@@ -37,10 +38,10 @@ Store OwnStore(HCERTSTORE store) {
 
 // Adds each "BEGIN CERTIFICATE" block of `pem` to `store`; answers how many.
 int AddPemCertificates(HCERTSTORE store, const std::string& pem, const std::string& file) {
-  constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
   constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
   int added = 0;
-  for (std::size_t at = pem.find(kBegin); at != std::string::npos; at = pem.find(kBegin, at)) {
+  for (std::size_t at = pem.find(kPemCertificateStart); at != std::string::npos;
+       at = pem.find(kPemCertificateStart, at)) {
     const std::size_t end = pem.find(kEnd, at);
     if (end == std::string::npos) break;
     const std::string block = pem.substr(at, end + kEnd.size() - at);

@@ -33,7 +33,7 @@ bool IsTlsError(const boost::system::error_code& error) {
 }  // namespace
 
 struct TlsChannel::State {
-  ssl::context context{ssl::context::tls_client};
+  std::shared_ptr<ssl::context> context;
   // Declared before the stream, which holds its socket, so it outlives it.
   std::unique_ptr<SocketChannel> transport;
   std::optional<ssl::stream<tcp::socket&>> stream;
@@ -75,20 +75,31 @@ struct TlsChannel::State {
   }
 };
 
-TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
-                       std::unique_ptr<SocketChannel> transport)
-    : state_(std::make_unique<State>()) {
-  state_->transport = std::move(transport);
+std::shared_ptr<ssl::context> MakeTlsContext(
+    const std::optional<std::string>& extra_authority_file) {
+  auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
   boost::system::error_code error;
-  state_->context.set_default_verify_paths(error);
+  context->set_default_verify_paths(error);
   if (extra_authority_file) {
-    state_->context.load_verify_file(*extra_authority_file, error);
+    context->load_verify_file(*extra_authority_file, error);
     if (error) {
       throw SecureChannelFailure("Cannot read the certificate authority file " +
                                  *extra_authority_file + ": " + error.message() + ".");
     }
   }
-  state_->context.set_verify_mode(ssl::verify_peer);
+  context->set_verify_mode(ssl::verify_peer);
+  return context;
+}
+
+TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
+                       std::unique_ptr<SocketChannel> transport)
+    : TlsChannel(MakeTlsContext(extra_authority_file), std::move(transport)) {}
+
+TlsChannel::TlsChannel(std::shared_ptr<ssl::context> context,
+                       std::unique_ptr<SocketChannel> transport)
+    : state_(std::make_unique<State>()) {
+  state_->context = std::move(context);
+  state_->transport = std::move(transport);
 }
 
 TlsChannel::~TlsChannel() = default;
@@ -97,7 +108,7 @@ void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_poi
   State& s = *state_;
   s.host = host;
   s.transport->Connect(host, port, deadline);
-  s.stream.emplace(s.transport->Socket(), s.context);
+  s.stream.emplace(s.transport->Socket(), *s.context);
   s.ExpectHost();
   const boost::system::error_code error = s.RunUntil(deadline, [&](auto done) {
     s.stream->async_handshake(ssl::stream_base::client, [done](auto e) mutable { done(e); });

@@ -15,31 +15,36 @@
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_channel.h"
 
+namespace boost::asio::ssl {
+class context;
+}
+
 namespace jichuan {
+
+// The client context of TLS: the system's certificate authorities and those of
+// `extra_authority_file`, a PEM file, verifying the peer. One serves every
+// channel of a run, from any thread. Throws SecureChannelFailure when the
+// file cannot be read.
+std::shared_ptr<boost::asio::ssl::context> MakeTlsContext(
+    const std::optional<std::string>& extra_authority_file);
 
 class TlsChannel : public ByteChannel {
  public:
-  // `extra_authority_file`: a PEM file of certificate authorities trusted
-  // besides the system's. `transport` is the connection TLS runs over: a
-  // plain one, or a proxy's that leads to the host once connected
-  // (ProxyChannel). Throws SecureChannelFailure when the file cannot be read.
+  // A secure channel as secure_channel.h describes it.
   explicit TlsChannel(const std::optional<std::string>& extra_authority_file,
                       std::unique_ptr<SocketChannel> transport = std::make_unique<SocketChannel>());
+  // The same with a context made already (MakeTlsContext).
+  TlsChannel(std::shared_ptr<boost::asio::ssl::context> context,
+             std::unique_ptr<SocketChannel> transport);
   ~TlsChannel() override;
   TlsChannel(const TlsChannel&) = delete;
   TlsChannel& operator=(const TlsChannel&) = delete;
 
-  // Connects the transport to `host` (a dotted address is taken as it
-  // stands) and completes the handshake by `deadline`. Throws the transport's
-  // failures (SocketFailure as the plain channel does, 10060 for the
-  // deadline) and SecureChannelFailure for a refused certificate or a failed
-  // handshake.
   void Connect(const std::string& host, uint16_t port, Clock::time_point deadline) override;
 
   void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) override;
   void WriteAll(std::string_view bytes) override;
 
-  // 0 once the server has closed, with or without the closing TLS message.
   std::size_t ReadSome(char* into, std::size_t size) override;
 
  private:

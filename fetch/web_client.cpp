@@ -32,7 +32,7 @@ Reply WebClient::Exchange(const ByteText& address) const {
                                                  settings_.user_agent)
                 : std::make_unique<SocketChannel>();
       const std::unique_ptr<ByteChannel> channel =
-          OpenSecureChannel(address, settings_.extra_authority_file, std::move(transport));
+          OpenSecureChannel(address, Trust(), std::move(transport));
       return ExchangeOver(*channel, request, BuildRequestHead(request, settings_.user_agent),
                           settings_.bounds);
     }
@@ -43,6 +43,13 @@ Reply WebClient::Exchange(const ByteText& address) const {
   } catch (...) {
     RethrowAsFetchFailure();
   }
+}
+
+std::shared_ptr<const SecureTrust> WebClient::Trust() const {
+  std::lock_guard lock(trust_mutex_);
+  // A failed read is not kept: each exchange says so, as the first did.
+  if (!trust_) trust_ = LoadSecureTrust(settings_.extra_authority_file);
+  return trust_;
 }
 
 // The proxy is the peer here, so what goes wrong after connecting is its doing.
