@@ -15,7 +15,8 @@ namespace jichuan {
 // Exit status 2.
 class UsageFailure : public Failure {
  public:
-  explicit UsageFailure(std::string utf8_message) : Failure(ByteText(std::move(utf8_message))) {}
+  explicit UsageFailure(std::string utf8_message)
+      : Failure(ByteText(std::move(utf8_message)), MessageEncoding::kUtf8) {}
 };
 
 // The words make a command, but what they name cannot be used: a keyword GBK
@@ -25,7 +26,7 @@ class UsageFailure : public Failure {
 class RefusedInputFailure : public Failure {
  public:
   explicit RefusedInputFailure(std::string utf8_message)
-      : Failure(ByteText(std::move(utf8_message))) {}
+      : Failure(ByteText(std::move(utf8_message)), MessageEncoding::kUtf8) {}
 };
 
 // A file or stream of the command line could not be read or written.
@@ -33,11 +34,11 @@ class RefusedInputFailure : public Failure {
 class CommandLineFailure : public Failure {
  public:
   explicit CommandLineFailure(std::string utf8_message)
-      : Failure(ByteText(std::move(utf8_message))) {}
+      : Failure(ByteText(std::move(utf8_message)), MessageEncoding::kUtf8) {}
 };
 
 // "jichuan-search: cannot <doing> <file>", followed by ": " and the system's
-// reason (strerror) when errno is set. Made right after the call that failed,
+// reason (ErrnoText) when errno is set. Made right after the call that failed,
 // with errno cleared before that call:
 //   errno = ENOENT: FileFailure("open the page", "a.html") says
 //   "jichuan-search: cannot open the page a.html: No such file or directory".
@@ -47,9 +48,10 @@ CommandLineFailure FileFailure(std::string_view doing, std::string_view file);
 // keyword: "a b" for a b. Nothing inside is escaped.
 std::string Quoted(std::string_view text);
 
-// The text a failure shows on standard error, UTF-8: the error box's text
-// (the full-stop rule applied, then converted from GBK), the command line's
-// and the store's own messages as they stand, nothing for the silent kind.
+// The text a failure shows on standard error, UTF-8: a GBK message as the
+// error box's text (the full-stop rule applied, then converted), a UTF-8 one
+// (the command line's and the store's own) as it stands; nothing for the
+// silent kind.
 //   ReplyFailure "404 Not Found" -> "404 Not Found."
 std::string FailureText(const Failure& failure);
 

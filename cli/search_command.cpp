@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cli/command_line_failure.h"
+#include "cli/exit_status.h"
 #include "cli/links/link_target.h"
 #include "cli/output/control_characters.h"
 #include "cli/output/row_cleaning.h"
@@ -26,8 +27,9 @@ std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
       row.title = title;
       row.url = url;
       row.rank = static_cast<int32_t>(rows.size());
-      row.advertisement = IsEngineAdLink(url, SearchAddressPrefix());
+      row.advertisement = engine.IsAdLink(url);
     }
+    const EngineLinks engine{SearchAddressPrefix()};
     std::vector<DetailedRow> rows;
   } collected;
   ConvertAndScanBody(ReadPageBody(page_path, standard_input), collected);
@@ -39,24 +41,26 @@ namespace {
 int ShowUsageFailure(const UsageFailure& failure, std::ostream& err) {
   WriteAndFlush(err, MessageLine("jichuan-search: " + failure.Message().Bytes() + "; " +
                                  std::string(UsageLine())));
-  return 2;
+  return kExitRefused;
 }
 
 // The text the error box would show, in UTF-8; nothing for the silent kind.
 int ShowFailure(const Failure& failure, std::ostream& err) {
-  if (dynamic_cast<const SilentFailure*>(&failure)) return 1;
+  if (dynamic_cast<const SilentFailure*>(&failure)) return kExitFailed;
   WriteAndFlush(err, MessageLine(FailureText(failure)));
-  return 1;
+  return kExitFailed;
 }
 
 int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
         std::ostream& err, bool err_is_terminal, const BeforeLiveSearch& before_live_search) {
   CliOptions options = ParseCliOptions(args);
-  if (options.help) return WriteAndFlush(out, HelpText()) ? 0 : 1;
-  if (options.version) return WriteAndFlush(out, "jichuan-search " JICHUAN_VERSION "\n") ? 0 : 1;
+  if (options.help) return WriteAndFlush(out, HelpText()) ? kExitDone : kExitFailed;
+  if (options.version) {
+    return WriteAndFlush(out, "jichuan-search " JICHUAN_VERSION "\n") ? kExitDone : kExitFailed;
+  }
   if (options.list) {
     ListStoredResults(options, in, out);
-    return 0;
+    return kExitDone;
   }
   if (!options.page_path) {
     if (before_live_search) before_live_search(options);
@@ -69,7 +73,7 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
   RowOutput output(options, out);
   output.Write(FormatRows(rows, columns, options.format, options.encoding, options.csv_fields,
                           output.Texts(options.row_texts)));
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace
@@ -83,10 +87,10 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
     return ShowUsageFailure(failure, err);
   } catch (const RefusedInputFailure& failure) {
     WriteAndFlush(err, MessageLine(FailureText(failure)));
-    return 2;
+    return kExitRefused;
   } catch (const ForeignStoreFailure& failure) {
     WriteAndFlush(err, MessageLine(FailureText(failure)));
-    return 2;
+    return kExitRefused;
   } catch (const Failure& failure) {
     return ShowFailure(failure, err);
   } catch (const std::bad_alloc&) {
@@ -94,7 +98,7 @@ int RunSearchCommand(std::span<const std::string_view> args, std::istream& in, s
   } catch (const std::exception& unexpected) {
     // Nothing of the system throws these; say what it was rather than abort.
     WriteAndFlush(err, MessageLine(std::string("jichuan-search: ") + unexpected.what()));
-    return 1;
+    return kExitFailed;
   }
 }
 

@@ -56,10 +56,15 @@ void AskResolver(const std::shared_ptr<Lookup>& lookup, const std::string& host)
 
 }  // namespace
 
-asio::ip::address_v4 ResolveFirstAddress(const std::string& host, WaitClock::time_point deadline) {
+std::optional<asio::ip::address_v4> DottedAddress(const std::string& host) {
   boost::system::error_code not_dotted;
-  const asio::ip::address_v4 dotted = asio::ip::make_address_v4(host, not_dotted);
-  if (!not_dotted) return dotted;
+  const asio::ip::address_v4 address = asio::ip::make_address_v4(host, not_dotted);
+  if (not_dotted) return std::nullopt;
+  return address;
+}
+
+asio::ip::address_v4 ResolveFirstAddress(const std::string& host, WaitClock::time_point deadline) {
+  if (const std::optional<asio::ip::address_v4> dotted = DottedAddress(host)) return *dotted;
 
   auto lookup = std::make_shared<Lookup>();
   try {

@@ -1,6 +1,7 @@
 // The one IPv4 address a fetch connects to, looked up within a deadline.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <boost/asio/ip/address_v4.hpp>
@@ -8,6 +9,10 @@
 #include "fetch/bounded_wait.h"
 
 namespace jichuan {
+
+// `host` read as a dotted IPv4 address ("127.0.0.1"); nothing for a name,
+// which TLS checks as a name rather than as an address.
+std::optional<boost::asio::ip::address_v4> DottedAddress(const std::string& host);
 
 // A dotted address as it stands; for a name, the first IPv4 address of the
 // resolver's answer. The resolver runs on a thread of its own, so a lookup

@@ -5,6 +5,7 @@
 
 #include "fetch/fetch_failure.h"
 #include "fetch/reply_head.h"
+#include "search/ascii.h"
 #include "search/failure.h"
 
 namespace jichuan {
@@ -23,10 +24,7 @@ std::optional<uint64_t> ReadHex(std::string_view text) {
   if (text.empty()) return std::nullopt;
   uint64_t value = 0;
   for (const char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    const int digit = HexDigitValue(c);
     if (digit < 0 || value > (UINT64_MAX >> 4)) return std::nullopt;
     value = value << 4 | static_cast<uint64_t>(digit);
   }

@@ -23,7 +23,7 @@ SocketFailure SocketFailure::AddressInUse() {
 }
 
 MalformedReplyFailure::MalformedReplyFailure(const ByteText& text)
-    : Failure("'" + text + "' is not a valid integer value"), text_(text) {}
+    : Failure("'" + text + "' is not a valid integer value") {}
 
 InvalidPortFailure::InvalidPortFailure(const ByteText& port_text)
     : Failure("'" + port_text + "' is not a valid port number (1 to 65535)") {}

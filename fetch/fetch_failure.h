@@ -44,10 +44,6 @@ class ConnectionClosedFailure : public Failure {
 class MalformedReplyFailure : public Failure {
  public:
   explicit MalformedReplyFailure(const ByteText& text);
-  const ByteText& Text() const { return text_; }
-
- private:
-  ByteText text_;
 };
 
 // The address names a port that is not a number from 1 to 65535 in plain
@@ -73,9 +69,9 @@ class ReplyFailure : public Failure {
 
 // The secure connection could not be set up or broke: a handshake that
 // failed, a certificate that was refused, an authority file that could not be
-// read, an https address asked of the build without TLS. The message names the host and the reason, for instance
-// "Secure connection to localhost failed: certificate verify failed
-// (unable to get local issuer certificate)."
+// read, an https address asked of the build without TLS. The message names the host and the reason,
+// for instance "Secure connection to localhost failed: certificate verify failed (unable to get
+// local issuer certificate)."
 class SecureChannelFailure : public Failure {
  public:
   explicit SecureChannelFailure(const std::string& message) : Failure(ByteText(message)) {}

@@ -12,7 +12,6 @@ namespace {
 constexpr std::string_view kAccept = "text/html, */*";
 constexpr std::string_view kUserAgent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)";
-constexpr uint16_t kPlainPort = 80;
 constexpr std::string_view kBase64Digits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -83,7 +82,7 @@ std::string BasicAuthorization(std::string_view credentials) {
 ByteText BuildForwardRequestHead(const RequestTarget& request, std::string_view user_agent,
                                  const std::optional<std::string>& proxy_credentials) {
   std::string head("GET http://");
-  head.append(request.port == kPlainPort ? request.host.Bytes() : HostAndPort(request));
+  head.append(request.port == kPlainHttpPort ? request.host.Bytes() : HostAndPort(request));
   head.append(request.target.View()).append(" HTTP/1.1\r\n");
   AppendFields(head, request.host.View(), true, user_agent, proxy_credentials);
   return ByteText(std::move(head));

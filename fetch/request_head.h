@@ -19,6 +19,9 @@ struct RequestTarget {
   friend bool operator==(const RequestTarget&, const RequestTarget&) = default;
 };
 
+// The port of a plain http address that names none.
+inline constexpr uint16_t kPlainHttpPort = 80;
+
 // The request for `address` as ReadFetchAddress reads it (address_parts.h):
 // its host, its port (`default_port` when it names none) and as target its
 // rest, with "/" put in front unless the rest begins with one. Nothing is
@@ -26,7 +29,7 @@ struct RequestTarget {
 //   "http://h:8080/s?wd=x" -> "h", 8080, "/s?wd=x"   "http://h?q" -> "h", 80, "/?q"
 // Throws InvalidPortFailure when the address names a port that is not a
 // number from 1 to 65535 (ReadPortNumber): "http://h:+8080/", "http://h:/".
-RequestTarget SplitAddress(const ByteText& address, uint16_t default_port = 80);
+RequestTarget SplitAddress(const ByteText& address, uint16_t default_port = kPlainHttpPort);
 
 // The User-Agent value of every request unless a caller names another:
 // "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)".

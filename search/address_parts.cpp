@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <string>
 
+#include "search/ascii.h"
+
 namespace jichuan {
 namespace {
 
 constexpr std::string_view kAuthorityEnds = "/?#";
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the scheme that `text` begins with when `ending` follows it,
 // else 0.
 size_t SchemeLength(std::string_view text, std::string_view ending) {
   if (text.empty() || !IsAsciiLetter(text.front())) return 0;
   size_t end = 1;
-  while (end < text.size() && (IsAsciiLetter(text[end]) || IsAsciiDigit(text[end]) ||
-                               text[end] == '+' || text[end] == '-' || text[end] == '.')) {
+  while (end < text.size() && (IsAsciiAlphanumeric(text[end]) || text[end] == '+' ||
+                               text[end] == '-' || text[end] == '.')) {
     ++end;
   }
   return text.substr(end).starts_with(ending) ? end : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "search/ascii.h"
 #include "search/failure.h"
 
 namespace jichuan {
@@ -117,10 +118,7 @@ ByteText CopyRange(const ByteText& text, int32_t index, int32_t count) {
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+  return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
@@ -136,6 +134,8 @@ bool IsBlank(unsigned char b, BlankSet set) {
       return b == ' ' || b == '\t';
     case BlankSet::kAsciiWhitespace:
       return b == ' ' || (b >= '\t' && b <= '\r');
+    case BlankSet::kHtmlWhitespace:
+      return b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
   }
   return false;
 }
@@ -145,6 +145,10 @@ std::string_view TrimBlanks(std::string_view text, BlankSet set) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string JoinBlankRuns(std::string_view text, BlankSet set) {
+  return JoinBlankRuns(text, set, [](std::string_view, size_t) { return size_t{0}; });
 }
 
 ByteText TrimBlanks(const ByteText& text) {
@@ -159,11 +163,10 @@ unsigned char ByteAt(const ByteText& text, int32_t index) {
 ByteText FromByte(unsigned char b) { return ByteText(std::string(1, static_cast<char>(b))); }
 
 ByteText ToHex(int32_t value, int32_t digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   uint32_t rest = static_cast<uint32_t>(value);
   std::string hex;
   do {
-    hex.insert(hex.begin(), kDigits[rest % 16]);
+    hex.insert(hex.begin(), kUpperHexDigits[rest % 16]);
     rest /= 16;
   } while (rest != 0);
   if (digits >= 0 && digits <= 16 && static_cast<int32_t>(hex.size()) < digits) {

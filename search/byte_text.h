@@ -134,6 +134,9 @@ enum class BlankSet {
   // Space, tab, LF, VT, FF and CR: the whitespace of ASCII text around a line
   // of a keyword file or an address in a page's markup.
   kAsciiWhitespace,
+  // Space, tab, LF, FF and CR: HTML's blanks and line breaks, which a page's
+  // text shows as one space.
+  kHtmlWhitespace,
 };
 
 // Whether `b` belongs to `set`.
@@ -142,6 +145,35 @@ bool IsBlank(unsigned char b, BlankSet set);
 // `text` without the bytes of `set` at either end; all blank gives the empty
 // view. TrimBlanks(" \t\fa b\r\n", BlankSet::kHttpOptionalWhitespace) is "\fa b\r\n".
 std::string_view TrimBlanks(std::string_view text, BlankSet set);
+
+// `text` with each run of `set` bytes made one space and none at either end.
+// Wherever `left_out_length(text, offset)` answers more than 0, that many
+// bytes are left out; they neither end up in the result nor part a run, so
+// "a \x1B b" leaving out controls gives "a b". Every set's bytes lie below
+// 0x40, so none is ever the trail byte of a GBK character.
+//   JoinBlankRuns("\n  Big\r\n sale ", BlankSet::kHtmlWhitespace) -> "Big sale"
+template <typename LeftOutLength>
+std::string JoinBlankRuns(std::string_view text, BlankSet set, LeftOutLength left_out_length) {
+  std::string joined;
+  joined.reserve(text.size());
+  bool blank_before = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsBlank(static_cast<unsigned char>(c), set)) {
+      blank_before = !joined.empty();
+      continue;
+    }
+    if (const size_t left_out = left_out_length(text, i); left_out > 0) {
+      i += left_out - 1;
+      continue;
+    }
+    if (blank_before) joined += ' ';
+    blank_before = false;
+    joined += c;
+  }
+  return joined;
+}
+std::string JoinBlankRuns(std::string_view text, BlankSet set);
 
 // The text without bytes 0x00 to 0x20 at either end (BlankSet::kUpToSpace).
 // Bytes from 0x80 up are never blank, so a GBK full-width space stays. All

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "search/ascii.h"
 #include "search/byte_text.h"
 #include "search/code_page.h"
 
@@ -35,15 +36,7 @@ constexpr size_t kLongestReference = 12;
 
 constexpr char32_t kReplacement = U'\uFFFD';
 
-bool IsDigit(char c, int base) {
-  if (c >= '0' && c <= '9') return true;
-  return base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
-}
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  return (c | 0x20) - 'a' + 10;
-}
+bool IsDigit(char c, int base) { return base == 16 ? HexDigitValue(c) >= 0 : IsAsciiDigit(c); }
 
 // "#39" or "#x27" (the text between "&" and ";"), or nothing.
 std::optional<char32_t> NumericReference(std::string_view body) {
@@ -56,7 +49,7 @@ std::optional<char32_t> NumericReference(std::string_view body) {
   for (const char c : digits) {
     if (!IsDigit(c, base)) return std::nullopt;
     // Saturates: a long number names no character either way.
-    value = value > 0x10FFFF ? value : value * base + DigitValue(c);
+    value = value > 0x10FFFF ? value : value * base + HexDigitValue(c);
   }
   const bool names_a_character =
       value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);

@@ -1,6 +1,6 @@
 // Failures: every failure of the system is an exception of a Failure class,
-// carrying the message the error box shows (byte text, GBK). The kind of a
-// failure is its class.
+// carrying its message as byte text: GBK, as the error box shows it, unless
+// the failure says it is UTF-8. The kind of a failure is its class.
 #pragma once
 
 #include <exception>
@@ -9,15 +9,23 @@
 
 namespace jichuan {
 
+// How a failure's message is written: GBK, the error box's text, or UTF-8,
+// jichuan-search's own words about its arguments, files and store, shown as
+// they stand.
+enum class MessageEncoding { kGbk, kUtf8 };
+
 class Failure : public std::exception {
  public:
-  explicit Failure(ByteText message) : message_(std::move(message)) {}
+  explicit Failure(ByteText message, MessageEncoding encoding = MessageEncoding::kGbk)
+      : message_(std::move(message)), encoding_(encoding) {}
   const ByteText& Message() const { return message_; }
-  // The message bytes (GBK), for diagnostics only.
+  MessageEncoding Encoding() const { return encoding_; }
+  // The message bytes, for diagnostics only.
   const char* what() const noexcept override { return message_.CStr(); }
 
  private:
   ByteText message_;
+  MessageEncoding encoding_;
 };
 
 // The silent kind: the error display shows nothing for it. Nothing in the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "search/ascii.h"
 #include "search/character_references.h"
 #include "search/code_page.h"
 
@@ -83,15 +84,14 @@ std::string CleanedTitle(const ByteText& gbk) {
 // characters an IRI cannot hold (space, controls, "<>\^`{|}) percent-encoded,
 // so a reader takes the link as it is.
 void AppendLink(std::string& out, const ByteText& address) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string iri;
   for (const char c : DecodeCharacterReferences(GbkToUtf8(address.View()))) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= 0x20 || b == 0x7F ||
         std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
       iri += '%';
-      iri += kDigits[b >> 4];
-      iri += kDigits[b & 0xF];
+      iri += kUpperHexDigits[b >> 4];
+      iri += kUpperHexDigits[b & 0xF];
     } else {
       iri += c;
     }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "search/ascii.h"
 #include "search/code_page.h"
 #include "store/run_process.h"
 #include "store/sqlite_database.h"
@@ -182,12 +183,11 @@ std::string UtcText(std::chrono::system_clock::time_point time) {
 
 // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", lower case.
 std::string UuidText(const StoreUuid& uuid) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
   for (size_t i = 0; i < uuid.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kDigits[uuid[i] >> 4];
-    text += kDigits[uuid[i] & 0xF];
+    text += kLowerHexDigits[uuid[i] >> 4];
+    text += kLowerHexDigits[uuid[i] & 0xF];
   }
   return text;
 }
@@ -197,16 +197,8 @@ std::optional<StoreUuid> ParseUuid(std::string_view text) {
   size_t digits = 0;
   for (const char c : text) {
     if (c == '-') continue;
-    int value;
-    if (c >= '0' && c <= '9') {
-      value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      value = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
+    const int value = HexDigitValue(c);
+    if (value < 0) return std::nullopt;
     if (digits == 32) return std::nullopt;
     uuid[digits / 2] = static_cast<unsigned char>(uuid[digits / 2] << 4 | value);
     ++digits;
@@ -248,29 +240,19 @@ std::string_view RunEndText(StoredRunEnd end) {
   return "failed";
 }
 
-std::string NotOursMessage(const std::string& path) {
-  return "jichuan-search: " + path + " is not a store of jichuan-search.";
-}
-
 // Throws ForeignStoreFailure unless the header's marks are those of a store
 // this program reads.
 void RefuseUnlessOurs(const std::string& path, int64_t application_id, int64_t version) {
   if (application_id != kApplicationId || version < 1) {
-    throw ForeignStoreFailure(NotOursMessage(path));
+    throw NotAStoreFailure(path);
   }
-  if (version > kStoreVersion) {
-    throw ForeignStoreFailure("jichuan-search: " + path +
-                              " is a store of a newer jichuan-search (version " +
-                              std::to_string(version) + "); this one reads version " +
-                              std::to_string(kStoreVersion) + ".");
-  }
+  if (version > kStoreVersion) throw NewerStoreFailure(path, version, kStoreVersion);
 }
 
 // The same StoreFailure with what the store was doing: "cannot read the store
 // s.sqlite: disk I/O error".
 StoreFailure Doing(std::string_view what, const SqliteFailure& failure) {
-  return StoreFailure("jichuan-search: cannot " + std::string(what) + " the store " +
-                      failure.Path() + ": " + failure.Reason());
+  return StoreFailure(StoreProblemText(what, failure.Path(), failure.Reason()));
 }
 
 std::filesystem::path FilePath(const std::string& utf8) {
@@ -335,7 +317,7 @@ bool InspectExisting(const std::string& path) {
     application_id = probe.QueryInt64("PRAGMA application_id");
     version = probe.QueryInt64("PRAGMA user_version");
   } catch (const SqliteFailure& failure) {
-    if (failure.IsNotADatabase()) throw ForeignStoreFailure(NotOursMessage(path));
+    if (failure.IsNotADatabase()) throw NotAStoreFailure(path);
     // A read-only connection cannot roll a journal back; the connection
     // that makes the store again will.
     if (failure.NeedsRollback() && JournalSaysFileWasEmpty(path)) return true;
@@ -476,8 +458,7 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
   database.WaitWhenBusy(kBusyWaitMilliseconds);
   if (is_new) {
     if (database.IsReadOnly()) {
-      throw StoreFailure("jichuan-search: cannot create the store " + path +
-                         ": attempt to write a readonly database");
+      throw StoreFailure(StoreProblemText("create", path, "attempt to write a readonly database"));
     }
     CreateTablesUnlessMade(database, UtcText(clock()));
   }
@@ -511,8 +492,7 @@ ResultStore ResultStore::Open(const std::string& path, StoreClock clock) {
     const std::optional<StoreUuid> uuid =
         ParseUuid(connection->database.QueryBytes("SELECT uuid FROM store WHERE id = 1"));
     if (!uuid) {
-      throw StoreFailure("jichuan-search: cannot read the store " + path +
-                         ": its table store holds no id");
+      throw StoreFailure(StoreProblemText("read", path, "its table store holds no id"));
     }
     connection->uuid = *uuid;
     return ResultStore(std::move(connection));
@@ -526,8 +506,6 @@ ResultStore::ResultStore(std::unique_ptr<Connection> connection)
 ResultStore::ResultStore(ResultStore&&) noexcept = default;
 ResultStore& ResultStore::operator=(ResultStore&&) noexcept = default;
 ResultStore::~ResultStore() = default;
-
-const std::string& ResultStore::Path() const { return connection_->database.Path(); }
 
 std::string ResultStore::FeedId() const { return "urn:uuid:" + UuidText(connection_->uuid); }
 

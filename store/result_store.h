@@ -150,8 +150,6 @@ class ResultStore {
   // first); fewer when the store holds fewer.
   std::vector<StoredResult> LatestFirstSeen(size_t count) const;
 
-  const std::string& Path() const;
-
   // The store's own id, made when it was created: a feed written from it
   // names itself by this id, and each entry by the result's feed_id.
   // "urn:uuid:" and a random UUID (version 4).

@@ -2,15 +2,16 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <climits>
 #include <string_view>
 #include <utility>
 
+#include "search/ascii.h"
+
 namespace jichuan {
 
 SqliteFailure::SqliteFailure(std::string path, int code, std::string reason)
-    : StoreFailure("jichuan-search: cannot use the store " + path + ": " + reason),
+    : StoreFailure(StoreProblemText("use", path, reason)),
       path_(std::move(path)),
       code_(code),
       reason_(std::move(reason)) {}
@@ -107,10 +108,6 @@ void SqliteStatement::Reset() noexcept {
   sqlite3_clear_bindings(statement_);
 }
 
-bool SqliteStatement::ColumnIsNull(int column) const {
-  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
-}
-
 int64_t SqliteStatement::ColumnInt64(int column) const {
   return sqlite3_column_int64(statement_, column);
 }
@@ -131,20 +128,19 @@ namespace {
 // "?immutable=1". A Windows name starting with its drive ("C:/...") gets the
 // empty authority before it, as SQLite reads it.
 std::string ImmutableUri(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file:";
   if (path.size() >= 2 && path[1] == ':') uri += "///";
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\') {
       uri += '/';
-    } else if ((byte < 0x80 && std::isalnum(byte)) ||
+    } else if (IsAsciiAlphanumeric(c) ||
                std::string_view("-._~/:").find(c) != std::string_view::npos) {
       uri += c;
     } else {
       uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 0xF];
+      uri += kUpperHexDigits[byte >> 4];
+      uri += kUpperHexDigits[byte & 0xF];
     }
   }
   return uri + "?immutable=1";

@@ -69,7 +69,6 @@ class SqliteStatement {
   // an error of the last step was thrown by that step.
   void Reset() noexcept;
 
-  bool ColumnIsNull(int column) const;
   int64_t ColumnInt64(int column) const;
   // TEXT or BLOB alike, as bytes; NULL gives the empty text.
   std::string ColumnBytes(int column) const;

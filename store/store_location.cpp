@@ -5,8 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "search/system_error_text.h"
 #include "store/store_failure.h"
-#include "store/system_error_text.h"
 
 namespace jichuan {
 

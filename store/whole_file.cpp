@@ -7,8 +7,8 @@
 #include <random>
 #include <system_error>
 
+#include "search/system_error_text.h"
 #include "store/store_failure.h"
-#include "store/system_error_text.h"
 #include "store/whole_file_steps.h"
 
 namespace jichuan {

@@ -105,7 +105,7 @@ TEST_P(BadChunkCase, MalformedWithTheSizeText) {
     framer.Feed(GetParam().wire);
     FAIL() << "no failure";
   } catch (const MalformedReplyFailure& failure) {
-    EXPECT_EQ(failure.Text(), ByteText(GetParam().carried));
+    EXPECT_EQ(failure.Message(), MalformedReplyFailure(ByteText(GetParam().carried)).Message());
   }
 }
 

@@ -223,6 +223,8 @@ TEST(BlankSetTest, EveryByteAgreesWithModel) {
     EXPECT_EQ(IsBlank(byte, BlankSet::kHttpOptionalWhitespace), b == ' ' || b == '\t');
     EXPECT_EQ(IsBlank(byte, BlankSet::kAsciiWhitespace),
               b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r');
+    EXPECT_EQ(IsBlank(byte, BlankSet::kHtmlWhitespace),
+              b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r');
   }
 }
 
@@ -249,6 +251,34 @@ TEST(BlankSetTest, TrimCutsOnlyTheSetsBytesAtBothEnds) {
   for (const auto& c : cases) {
     EXPECT_EQ(TrimBlanks(std::string_view(c.in), c.set), c.out) << c.name;
   }
+}
+
+TEST(BlankSetTest, JoinMakesEachRunOneSpaceInside) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"RunsOfEveryHtmlBlank", "\n  Big\r\n\t\f sale ", "Big sale"},
+      {"VerticalTabIsNoHtmlBlank", "a\vb", "a\vb"},
+      {"FullWidthSpaceStays", "a \xA1\xA1 b", "a \xA1\xA1 b"},
+      {"AllBlank", " \r\n ", ""},
+      {"Empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JoinBlankRuns(c.in, BlankSet::kHtmlWhitespace), c.out) << c.name;
+  }
+}
+
+// Bytes left out join the blanks on either side into one run, and at an end
+// leave no space behind.
+TEST(BlankSetTest, JoinLeavesOutWhatItIsTold) {
+  const auto escape = [](std::string_view text, size_t at) { return size_t{text[at] == '\x1B'}; };
+  EXPECT_EQ(JoinBlankRuns("a \x1B b\x1B", BlankSet::kHtmlWhitespace, escape), "a b");
+  EXPECT_EQ(JoinBlankRuns("\x1B a\x1B"
+                          "b \x1B",
+                          BlankSet::kHtmlWhitespace, escape),
+            "ab");
 }
 
 // Only A-Z and a-z pair up: "@" and "`", "[" and "{", and GBK bytes that

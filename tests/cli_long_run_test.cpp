@@ -98,6 +98,16 @@ class CliLongRunTest : public ::testing::Test {
     return parsed.status == 0 ? std::stoi(parsed.out) : -1;
   }
 
+  // Runs, through /bin/sh in the test's folder, the command that `err_line`
+  // shows for going on ("...: jichuan-search --..."), with this build's
+  // program in the place of its name.
+  ProcessResult RunShownResumeCommand(const std::string& err_line) {
+    const std::string command = err_line.substr(err_line.find("jichuan-search --"));
+    return RunIn(dir_, "/bin/sh",
+                 {"-c", std::string(JICHUAN_SEARCH_BINARY) +
+                            command.substr(std::string("jichuan-search").size())});
+  }
+
   // nginx logs a request once it has answered it, which may be just after the
   // client has read the answer and ended: wait for `count` entries a moment.
   std::vector<LoggedRequest> RequestLog(size_t count) const {
@@ -159,11 +169,7 @@ TEST_P(CliInterruptTest, KeepsTheFinishedPagesAndSaysHowToGoOn) {
   EXPECT_EQ(ReadWholeFile(dir_ / "failed.txt"), rest);
 
   // The command as shown, through the shell, searches the rest, none twice.
-  const std::string command = err[0].substr(err[0].find("jichuan-search --"));
-  const ProcessResult resumed =
-      RunIn(dir_, "/bin/sh",
-            {"-c", std::string(JICHUAN_SEARCH_BINARY) +
-                       command.substr(std::string("jichuan-search").size())});
+  const ProcessResult resumed = RunShownResumeCommand(err[0]);
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(JsonArrayLength(resumed.out), 2 * (12 - stopped_at + 1)) << resumed.out;
   EXPECT_NE(resumed.out.find("\"" + keyword + " one\""), std::string::npos);
@@ -247,11 +253,7 @@ TEST_F(CliLongRunTest, InterruptDuringASlowLastPageWritesItOnce) {
   EXPECT_TRUE(err[0].starts_with("jichuan-search: interrupted at keyword 3 of 3, \"kw03\""))
       << err[0];
 
-  const std::string command = err[0].substr(err[0].find("jichuan-search --"));
-  const ProcessResult resumed =
-      RunIn(dir_, "/bin/sh",
-            {"-c", std::string(JICHUAN_SEARCH_BINARY) +
-                       command.substr(std::string("jichuan-search").size())});
+  const ProcessResult resumed = RunShownResumeCommand(err[0]);
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   std::vector<std::string> keywords;
   for (const std::string& line : Lines(ReadWholeFile(rows))) {

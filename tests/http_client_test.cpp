@@ -108,7 +108,7 @@ TEST_P(HttpClientReply, JudgedAsExpected) {
     EXPECT_EQ(failure.Message(), ByteText(c.text));
   } catch (const MalformedReplyFailure& failure) {
     EXPECT_EQ(c.outcome, Outcome::kMalformed);
-    EXPECT_EQ(failure.Text(), ByteText(c.text));
+    EXPECT_EQ(failure.Message(), MalformedReplyFailure(ByteText(c.text)).Message());
   } catch (const ConnectionClosedFailure&) {
     EXPECT_EQ(c.outcome, Outcome::kClosed);
   }

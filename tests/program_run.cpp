@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "search/code_page.h"
+#include "search/command_line_word.h"
 
 namespace jichuan::test_support {
 
@@ -24,22 +25,8 @@ std::wstring Wide(std::string_view utf8) {
   return std::wstring(units.begin(), units.end());
 }
 
-// One word as CommandLineToArgvW reads it back: quoted, with backslashes
-// doubled where a quote follows them.
 std::wstring Quoted(const std::wstring& word) {
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : word) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
+  return WindowsCommandLineWord(std::wstring_view(word));
 }
 
 HANDLE OpenInherited(const std::filesystem::path& path, bool write) {

@@ -134,7 +134,7 @@ TEST_P(StatusLineRefused, CarriesTheCodeText) {
     ReadStatusLine(GetParam().line);
     FAIL() << "no failure for '" << GetParam().line << "'";
   } catch (const MalformedReplyFailure& failure) {
-    EXPECT_EQ(failure.Text(), ByteText(GetParam().carried));
+    EXPECT_EQ(failure.Message(), MalformedReplyFailure(ByteText(GetParam().carried)).Message());
   }
 }
 
@@ -252,7 +252,7 @@ TEST_P(MalformedLengthCase, CarriesTheValues) {
     ReadFieldLines(GetParam().lines);
     FAIL() << "no failure";
   } catch (const MalformedReplyFailure& failure) {
-    EXPECT_EQ(failure.Text(), ByteText(GetParam().carried));
+    EXPECT_EQ(failure.Message(), MalformedReplyFailure(ByteText(GetParam().carried)).Message());
   }
 }
 

@@ -95,7 +95,7 @@ TEST_P(ReplyReaderSplit, MalformedCarriesTheText) {
       Read(wire);
       ADD_FAILURE() << "no failure for " << wire;
     } catch (const MalformedReplyFailure& failure) {
-      EXPECT_EQ(failure.Text(), ByteText(carried)) << wire;
+      EXPECT_EQ(failure.Message(), MalformedReplyFailure(ByteText(carried)).Message()) << wire;
     }
   }
 }

@@ -1,5 +1,9 @@
 # Byte text, code page and failures.
 jichuan_test(byte_text_test SOURCES byte_text_test.cpp LIBS jichuan_search)
+# ASCII letters, digits and hex digits.
+jichuan_test(ascii_test SOURCES ascii_test.cpp LIBS jichuan_search)
+# One argument of a Windows command line.
+jichuan_test(command_line_word_test SOURCES command_line_word_test.cpp LIBS jichuan_search)
 # Web addresses by their parts.
 jichuan_test(address_parts_test SOURCES address_parts_test.cpp LIBS jichuan_search)
 jichuan_test(code_page_test SOURCES code_page_test.cpp LIBS jichuan_search)

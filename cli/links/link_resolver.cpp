@@ -24,11 +24,11 @@ std::string WithStop(std::string sentence) {
 
 // The answer at the end of the engine's links that `link` leads through.
 LinkAnswer FollowedAnswer(const ByteText& link, const ExchangeFunction& exchange,
-                          const ByteText& engine_prefix) {
+                          const EngineLinks& engine) {
   ByteText asked = link;
   for (int hop = 1;; ++hop) {
     LinkAnswer answer = ReadLinkAnswer(asked, exchange(asked));
-    if (answer.target.IsEmpty() || !IsEngineLink(answer.target, engine_prefix)) return answer;
+    if (answer.target.IsEmpty() || !engine.IsLink(answer.target)) return answer;
     if (hop == kMostLinkHops) {
       return {{},
               std::nullopt,
@@ -40,11 +40,11 @@ LinkAnswer FollowedAnswer(const ByteText& link, const ExchangeFunction& exchange
 }
 
 TargetLookup LookUp(const ByteText& link, const ExchangeFunction& exchange,
-                    const ByteText& engine_prefix) {
+                    const EngineLinks& engine) {
   TargetLookup lookup;
   lookup.asked = true;
   try {
-    LinkAnswer answer = FollowedAnswer(link, exchange, engine_prefix);
+    LinkAnswer answer = FollowedAnswer(link, exchange, engine);
     lookup.target = std::move(answer.target);
     lookup.mark = std::move(answer.mark);
     lookup.reason = std::move(answer.reason);
@@ -93,12 +93,12 @@ std::string ReasonLine(const ByteText& link, const std::string& reason) {
 std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange, size_t at_once,
                                         const std::function<void()>& verification_met,
-                                        const ByteText& engine_prefix) {
+                                        const EngineLinks& engine) {
   std::vector<TargetLookup> lookups(links.size());
   LinkDealer dealer(links.size());
   const auto work = [&] {
     while (const std::optional<size_t> i = dealer.Next()) {
-      lookups[*i] = LookUp(links[*i], exchange, engine_prefix);
+      lookups[*i] = LookUp(links[*i], exchange, engine);
       if (lookups[*i].mark && verification_met) verification_met();
       if (lookups[*i].mark || lookups[*i].stopped) dealer.End();
     }
@@ -116,19 +116,18 @@ std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
   return lookups;
 }
 
-LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
+LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const EngineLinks& engine,
                               const ExchangeFunction& exchange,
                               const std::function<void()>& verification_met) {
   std::vector<ByteText> links;
   std::map<std::string, size_t> link_index;
   for (const DetailedRow& row : rows) {
-    if (IsEngineLink(row.url, engine_prefix) &&
-        link_index.emplace(row.url.Bytes(), links.size()).second) {
+    if (engine.IsLink(row.url) && link_index.emplace(row.url.Bytes(), links.size()).second) {
       links.push_back(AttributeAddress(row.url));
     }
   }
   const std::vector<TargetLookup> lookups =
-      LookUpTargets(links, exchange, kMostLinksAtOnce, verification_met, engine_prefix);
+      LookUpTargets(links, exchange, kMostLinksAtOnce, verification_met, engine);
   LinkLookupOutcome outcome;
   for (size_t i = 0; i < links.size(); ++i) {
     if (!lookups[i].reason.empty())

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/links/link_target.h"
 #include "cli/output/row_writer.h"
 #include "fetch/reply_reader.h"
 #include "search/byte_text.h"
@@ -46,7 +47,7 @@ inline constexpr int kMostLinkHops = 5;
 // at once when a reply gives a verification mark, before the lookups still
 // under way end: the caller stops its other requests there.
 // A reply that points to another redirect link of the engine at
-// `engine_prefix` (IsEngineLink; none when it is empty) is not a target: that
+// `engine` (EngineLinks::IsLink; none when its address is empty) is not a target: that
 // link is asked in turn, each through `exchange`, up to kMostLinkHops
 // addresses in all. A chain still going after them (a loop of links, say)
 // gives no target and the reason "the engine's links led on to one another
@@ -55,7 +56,7 @@ std::vector<TargetLookup> LookUpTargets(std::span<const ByteText> links,
                                         const ExchangeFunction& exchange,
                                         size_t at_once = kMostLinksAtOnce,
                                         const std::function<void()>& verification_met = {},
-                                        const ByteText& engine_prefix = ByteText());
+                                        const EngineLinks& engine = EngineLinks(ByteText()));
 
 // What the lookups of one page's rows came to.
 struct LinkLookupOutcome {
@@ -77,7 +78,7 @@ struct LinkLookupOutcome {
 // (AttributeAddress: "&amp;" is "&" there). A link whose target could not be
 // had, was not asked or met a verification answer leaves an empty target.
 // `verification_met` is LookUpTargets'.
-LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const ByteText& engine_prefix,
+LinkLookupOutcome FillTargets(std::span<DetailedRow> rows, const EngineLinks& engine,
                               const ExchangeFunction& exchange,
                               const std::function<void()>& verification_met = {});
 

@@ -6,13 +6,12 @@
 
 #include "cli/command_line_failure.h"
 #include "search/address_parts.h"
+#include "search/ascii.h"
 #include "search/character_references.h"
 #include "search/code_page.h"
 
 namespace jichuan {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Lowered(std::string_view text) {
   std::string lowered(text);
@@ -75,8 +74,7 @@ std::optional<std::string_view> LocationReplaceTarget(std::string_view page) {
 }
 
 bool IsSchemeByte(char c, bool first) {
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+  return IsAsciiLetter(c) || (!first && (IsAsciiDigit(c) || c == '+' || c == '-' || c == '.'));
 }
 
 // The scheme an address names before its first ":", "://" or not; empty
@@ -137,26 +135,28 @@ LinkAnswer ResolvedAnswer(const ByteText& link, ByteText target) {
 
 }  // namespace
 
-namespace {
+EngineLinks::EngineLinks(const ByteText& engine_prefix)
+    : authority_(Authority(ReadFetchAddress(engine_prefix))) {}
+
+bool EngineLinks::IsLink(const ByteText& url) const { return IsAddress(url, "/link?url="); }
+
+bool EngineLinks::IsAdLink(const ByteText& url) const { return IsAddress(url, "/baidu.php?url="); }
 
 // Whether `url` is an http or https address on the engine's authority whose
 // path and query start with `path` (letter case aside).
-bool IsEngineAddress(const ByteText& url, const ByteText& engine_prefix, std::string_view path) {
+bool EngineLinks::IsAddress(const ByteText& url, std::string_view path) const {
+  if (authority_.empty()) return false;
   const AddressParts link = ReadAddressParts(url.View());
-  const std::string engine = Authority(ReadFetchAddress(engine_prefix));
-  return IsWebScheme(link.scheme.View()) && !engine.empty() &&
-         EqualsIgnoringAsciiCase(Authority(link), engine) &&
+  return IsWebScheme(link.scheme.View()) && EqualsIgnoringAsciiCase(Authority(link), authority_) &&
          StartsWithIgnoringAsciiCase(link.rest.View(), path);
 }
 
-}  // namespace
-
 bool IsEngineLink(const ByteText& url, const ByteText& engine_prefix) {
-  return IsEngineAddress(url, engine_prefix, "/link?url=");
+  return EngineLinks(engine_prefix).IsLink(url);
 }
 
 bool IsEngineAdLink(const ByteText& url, const ByteText& engine_prefix) {
-  return IsEngineAddress(url, engine_prefix, "/baidu.php?url=");
+  return EngineLinks(engine_prefix).IsAdLink(url);
 }
 
 ByteText AttributeAddress(const ByteText& gbk) {

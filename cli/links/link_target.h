@@ -12,6 +12,24 @@
 
 namespace jichuan {
 
+// The engine's authority, read once from its search address, for telling its
+// redirect links from other addresses row after row (IsLink, IsAdLink).
+class EngineLinks {
+ public:
+  // From the engine's search address. Not explicit: every function that asks
+  // about the engine's links takes its address this way.
+  EngineLinks(const ByteText& engine_prefix);  // NOLINT: the address stands for its links
+
+  // IsEngineLink(url, engine_prefix).
+  bool IsLink(const ByteText& url) const;
+  // IsEngineAdLink(url, engine_prefix).
+  bool IsAdLink(const ByteText& url) const;
+
+ private:
+  bool IsAddress(const ByteText& url, std::string_view path) const;
+  std::string authority_;
+};
+
 // Whether `url` is a redirect link of the engine whose search address is
 // `engine_prefix`: scheme http or https, the engine's authority (host with its
 // port and user information, if any) as the fetch reads it from the prefix

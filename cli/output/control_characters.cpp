@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/ascii.h"
+
 namespace jichuan {
 
 size_t ControlCharacterLength(std::string_view text, size_t at, OutputEncoding encoding) {
@@ -19,7 +21,6 @@ unsigned ControlCharacterCode(std::string_view text, size_t at, size_t length) {
 }
 
 std::string ShowControlCharacters(std::string_view text, OutputEncoding encoding) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -30,8 +31,8 @@ std::string ShowControlCharacters(std::string_view text, OutputEncoding encoding
     }
     const unsigned code = ControlCharacterCode(text, i, length);
     shown += "\\x";
-    shown += kHex[code >> 4];
-    shown += kHex[code & 0xF];
+    shown += kUpperHexDigits[code >> 4];
+    shown += kUpperHexDigits[code & 0xF];
     i += length - 1;
   }
   return shown;

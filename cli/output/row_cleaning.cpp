@@ -9,31 +9,13 @@ namespace jichuan {
 
 namespace {
 
-// HTML's blanks and line breaks. All are ASCII below 0x40, so in GBK none is
-// ever the trail byte of a double-byte character.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
 // Joins the blank runs and drops the other control characters, so that a
 // control between two blanks leaves one space.
-std::string JoinBlankRuns(std::string_view text, OutputEncoding encoding) {
-  std::string joined;
-  joined.reserve(text.size());
-  bool blank_before = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsBlank(c)) {
-      blank_before = !joined.empty();
-      continue;
-    }
-    if (const size_t control = ControlCharacterLength(text, i, encoding); control > 0) {
-      i += control - 1;
-      continue;
-    }
-    if (blank_before) joined += ' ';
-    blank_before = false;
-    joined += c;
-  }
-  return joined;
+std::string JoinBlanksDroppingControls(std::string_view text, OutputEncoding encoding) {
+  return JoinBlankRuns(text, BlankSet::kHtmlWhitespace,
+                       [encoding](std::string_view all, size_t offset) {
+                         return ControlCharacterLength(all, offset, encoding);
+                       });
 }
 
 std::string DecodeReferences(std::string_view text, OutputEncoding encoding) {
@@ -56,7 +38,7 @@ void LeaveOutRows(std::vector<DetailedRow>& rows, const RowsLeftOut& left_out) {
 }
 
 std::string CleanTitle(std::string_view text, OutputEncoding encoding) {
-  return JoinBlankRuns(DecodeReferences(text, encoding), encoding);
+  return JoinBlanksDroppingControls(DecodeReferences(text, encoding), encoding);
 }
 
 std::string CleanUrl(std::string_view text, OutputEncoding encoding) {

@@ -6,6 +6,7 @@
 
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
+#include "search/system_error_text.h"
 
 namespace jichuan {
 namespace {
@@ -62,7 +63,7 @@ RowOutput::RowOutput(const CliOptions& options, std::ostream& standard_output)
       if (!error) fs::resize_file(file, size - continuation.cut, error);
       if (error) {
         throw CommandLineFailure("jichuan-search: cannot cut the closing off the --output file " +
-                                 *path_ + ": " + error.message());
+                                 *path_ + ": " + SystemErrorText(error));
       }
     }
     prior_ = continuation.prior;

@@ -7,6 +7,7 @@
 
 #include "cli/output/control_characters.h"
 #include "cli/output/row_cleaning.h"
+#include "search/ascii.h"
 #include "search/code_page.h"
 
 namespace jichuan {
@@ -92,7 +93,6 @@ void AppendCsvField(std::string& out, std::string_view field, CsvFields csv_fiel
 }
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (size_t i = 0; i < utf8.size(); ++i) {
     const char c = utf8[i];
@@ -110,8 +110,8 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
       // Below 0x20, DEL and C1 alike, so that no terminal acts on them.
       const unsigned code = ControlCharacterCode(utf8, i, control);
       out += "\\u00";
-      out += kHex[code >> 4];
-      out += kHex[code & 0xF];
+      out += kLowerHexDigits[code >> 4];
+      out += kLowerHexDigits[code & 0xF];
       i += control - 1;
     } else {
       out += c;

@@ -13,23 +13,10 @@ std::string DecodedText(const ByteText& gbk) {
   return DecodeCharacterReferences(GbkToUtf8(gbk.View()));
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // A title padded with line breaks and indentation in one search and not in
-// the next is still the same advertisement.
+// the next is still the same advertisement; --clean joins the same blanks.
 std::string SingleSpaced(std::string_view text) {
-  std::string spaced;
-  bool blank_before = false;
-  for (char c : text) {
-    if (IsBlank(c)) {
-      blank_before = true;
-      continue;
-    }
-    if (blank_before && !spaced.empty()) spaced += ' ';
-    blank_before = false;
-    spaced += c;
-  }
-  return spaced;
+  return JoinBlankRuns(text, BlankSet::kHtmlWhitespace);
 }
 
 // The keyword with its backslashes and tabs escaped, so that the tab after it
@@ -54,14 +41,14 @@ std::string IdentityText(std::string_view basis, const ByteText& keyword, std::s
 
 }  // namespace
 
-ResultIdentity IdentifyResult(const DetailedRow& row, const ByteText& engine_prefix) {
-  if (IsEngineAdLink(row.url, engine_prefix)) {
+ResultIdentity IdentifyResult(const DetailedRow& row, const EngineLinks& engine) {
+  if (engine.IsAdLink(row.url)) {
     return {IdentityText("ad", row.keyword, SingleSpaced(DecodedText(row.title))),
             IdentityBasis::kAdvertisement};
   }
   // A direct link's target is its URL decoded already: decoding the URL once
   // keeps the identity stores hold for it, whatever its references.
-  if (!IsEngineLink(row.url, engine_prefix)) {
+  if (!engine.IsLink(row.url)) {
     return {IdentityText("target", row.keyword, DecodedText(row.url)), IdentityBasis::kTarget};
   }
   if (!row.target.IsEmpty()) {

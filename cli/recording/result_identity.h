@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/links/link_target.h"
 #include "cli/output/row_writer.h"
 #include "search/byte_text.h"
 
@@ -31,8 +32,8 @@ struct ResultIdentity {
   IdentityBasis basis = IdentityBasis::kTarget;
 };
 
-// The identity of `row` (GBK, as gathered) from a search of the engine at
-// `engine_prefix`: its keyword with
+// The identity of `row` (GBK, as gathered) from a search of the engine whose
+// links `engine` tells: its keyword with
 // - for an advertisement (IsEngineAdLink of its URL), its title, with runs of
 //   blanks and line breaks made one space and trimmed;
 // - else its URL when that is not an engine link (IsEngineLink);
@@ -44,6 +45,6 @@ struct ResultIdentity {
 //   kw, engine link, target "http://a.example/"     -> "target\tkw\thttp://a.example/"
 //   kw, "http://www.baidu.com/link?url=Q"           -> "link\tkw\thttp://www.baidu.com/link?url=Q"
 //   kw, title " Big\n  sale ", engine's ad redirect -> "ad\tkw\tBig sale"
-ResultIdentity IdentifyResult(const DetailedRow& row, const ByteText& engine_prefix);
+ResultIdentity IdentifyResult(const DetailedRow& row, const EngineLinks& engine);
 
 }  // namespace jichuan

@@ -69,7 +69,7 @@ void ListStoredResults(const CliOptions& options, std::istream& in, std::ostream
   const std::string path = options.store_path ? *options.store_path : UsersOwnStorePath();
   const bool exists = FileExists(path);
   if (!exists && options.store_path) {
-    throw RefusedInputFailure("jichuan-search: there is no store " + path + ".");
+    throw RefusedInputFailure(MissingStoreText(path));
   }
   std::optional<ResultStore> store;
   if (exists) store.emplace(ResultStore::Open(path));

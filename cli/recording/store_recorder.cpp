@@ -30,7 +30,8 @@ GatheredRow Gathered(const DetailedRow& row, const ResultIdentity& identity) {
 
 }  // namespace
 
-StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings) : settings_(settings) {
+StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings)
+    : settings_(settings), engine_links_(settings.engine_prefix) {
   try {
     store_.emplace(ResultStore::Open(settings_.store_path));
     run_ = store_->BeginRun(GbkToUtf8(settings_.engine_prefix.View()), settings_.options_utf8);
@@ -47,7 +48,7 @@ void StoreRecorder::RecordPage(std::vector<DetailedRow>& rows) {
   std::vector<GatheredRow> gathered;
   gathered.reserve(rows.size());
   for (const DetailedRow& row : rows) {
-    const ResultIdentity identity = IdentifyResult(row, settings_.engine_prefix);
+    const ResultIdentity identity = IdentifyResult(row, engine_links_);
     if (settings_.only_new && !settings_.resolve && !link_note_told_ &&
         identity.basis == IdentityBasis::kEngineLink) {
       notes_.emplace_back(kLinkNote);
@@ -118,7 +119,7 @@ void StoreRecorder::KeepUnknown(std::vector<DetailedRow>& rows) {
   std::vector<GatheredRow> gathered;
   gathered.reserve(rows.size());
   for (const DetailedRow& row : rows) {
-    gathered.push_back(Gathered(row, IdentifyResult(row, settings_.engine_prefix)));
+    gathered.push_back(Gathered(row, IdentifyResult(row, engine_links_)));
   }
   std::vector<bool> known;
   try {

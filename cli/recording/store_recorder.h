@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/links/link_target.h"
 #include "cli/output/row_writer.h"
 #include "cli/run/harvest.h"
 #include "search/byte_text.h"
@@ -82,6 +83,7 @@ class StoreRecorder {
   void KeepUnknown(std::vector<DetailedRow>& rows);
 
   StoreRecorderSettings settings_;
+  EngineLinks engine_links_;
   std::vector<std::string> notes_;
   std::optional<ResultStore> store_;
   std::optional<int64_t> run_;

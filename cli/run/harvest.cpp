@@ -46,7 +46,12 @@ class KeywordSearch {
  public:
   KeywordSearch(const HarvestPlan& plan, const FetchPageFunction& fetch, EngineGate& gate,
                 HarvestReport& report, HarvestOutcome& outcome)
-      : plan_(plan), fetch_(fetch), gate_(gate), report_(report), outcome_(outcome) {}
+      : plan_(plan),
+        engine_links_(plan.engine_prefix),
+        fetch_(fetch),
+        gate_(gate),
+        report_(report),
+        outcome_(outcome) {}
 
   // Searches the keyword at `index`; kGoOn when the run goes on after it.
   Step Run(size_t index) {
@@ -92,7 +97,7 @@ class KeywordSearch {
     const ByteText keyword = view.ReadKeyword();
     int32_t rank = 0;
     for (auto& [title, url] : view.Rows()) {
-      const bool advertisement = IsEngineAdLink(url, plan_.engine_prefix);
+      const bool advertisement = engine_links_.IsAdLink(url);
       rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}, advertisement});
     }
     outcome_.rows += rows.size();
@@ -131,6 +136,7 @@ class KeywordSearch {
   }
 
   const HarvestPlan& plan_;
+  const EngineLinks engine_links_;
   const FetchPageFunction& fetch_;
   EngineGate& gate_;
   HarvestReport& report_;

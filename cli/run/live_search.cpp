@@ -6,6 +6,7 @@
 #include <random>
 
 #include "cli/command_line_failure.h"
+#include "cli/exit_status.h"
 #include "cli/links/link_resolver.h"
 #include "cli/output/control_characters.h"
 #include "cli/output/row_cleaning.h"
@@ -110,7 +111,7 @@ class LiveRunReport : public HarvestReport {
   // `resume_line` gives the line that tells how to go on from the keyword
   // at an index (none past the last).
   LiveRunReport(const Outputs& outputs, bool name_keywords, bool terminal, ExchangeFunction look_up,
-                std::function<void()> stop_requests, ByteText engine_prefix,
+                std::function<void()> stop_requests, const ByteText& engine_prefix,
                 std::function<std::string(size_t)> resume_line)
       : outputs_(outputs),
         name_keywords_(name_keywords),
@@ -118,7 +119,7 @@ class LiveRunReport : public HarvestReport {
         progress_(outputs.err, terminal),
         look_up_(std::move(look_up)),
         stop_requests_(std::move(stop_requests)),
-        engine_prefix_(std::move(engine_prefix)),
+        engine_links_(engine_prefix),
         resume_line_(std::move(resume_line)) {
     PrepareLastWords();
     if (outputs_.store) recording_.emplace(kPagesWaitingToBeRecorded);
@@ -209,7 +210,7 @@ class LiveRunReport : public HarvestReport {
   LinkLookupOutcome LookUpTargets(const ScannedPage& page, std::vector<DetailedRow>& rows) {
     progress_.Show(Whereabouts(page) + ", looking up " + std::to_string(rows.size()) +
                    " link targets");
-    LinkLookupOutcome lookups = FillTargets(rows, engine_prefix_, look_up_, stop_requests_);
+    LinkLookupOutcome lookups = FillTargets(rows, engine_links_, look_up_, stop_requests_);
     for (const std::string& reason : lookups.reasons) Tell(reason);
     return lookups;
   }
@@ -227,7 +228,7 @@ class LiveRunReport : public HarvestReport {
   ProgressLine progress_;
   ExchangeFunction look_up_;
   std::function<void()> stop_requests_;
-  ByteText engine_prefix_;
+  EngineLinks engine_links_;
   std::function<std::string(size_t)> resume_line_;
   // Written by the recording thread while it runs, read once it finished.
   size_t searched_ = 0;
@@ -329,17 +330,17 @@ void EndFailedRun(StoreRecorder& store, LiveRunReport& report) {
   store.EndRun(StoredRunEnd::kFailed);
 }
 
-int ExitStatus(HarvestEnd end) {
+int StatusOfEnd(HarvestEnd end) {
   switch (end) {
     case HarvestEnd::kInterrupted:
       return RunInterruption::ExitStatus();
     case HarvestEnd::kBlocked:
-      return 3;
+      return kExitVerificationAsked;
     case HarvestEnd::kSomeFailed:
-      return 1;
+      return kExitFailed;
     case HarvestEnd::kAllDone:
     default:
-      return 0;
+      return kExitDone;
   }
 }
 
@@ -425,8 +426,8 @@ int RunLiveSearch(const CliOptions& options, std::span<const std::string_view> a
                                : resume);
   }
   const bool stored = !store || CloseStore(*store, options, outcome.end, report);
-  const int status = ExitStatus(outcome.end);
-  return status == 0 && !stored ? 1 : status;
+  const int status = StatusOfEnd(outcome.end);
+  return status == kExitDone && !stored ? kExitFailed : status;
 }
 
 }  // namespace jichuan

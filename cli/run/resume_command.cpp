@@ -3,32 +3,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "search/ascii.h"
+#include "search/command_line_word.h"
+
 namespace jichuan {
 namespace {
 
 constexpr std::string_view kStartAt = "--start-at";
 
 bool IsPlainByte(char c) {
-  const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  return alnum || std::string_view("-_./:=@%+,").find(c) != std::string_view::npos;
+  return IsAsciiAlphanumeric(c) || std::string_view("-_./:=@%+,").find(c) != std::string_view::npos;
 }
 
 #ifdef _WIN32
-std::string Quote(std::string_view word) {
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (char c : word) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count only before a double quote, which must not end the word.
-    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  return quoted.append(2 * backslashes, '\\') + "\"";
-}
+std::string Quote(std::string_view word) { return WindowsCommandLineWord(word); }
 #else
 std::string Quote(std::string_view word) {
   std::string quoted = "'";

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,20 +12,20 @@
 #include "cli/command_line_failure.h"
 #include "cli/output/row_output.h"
 #include "cli/program_streams.h"
+#include "fetch/web/secure_channel.h"
+#include "search/system_error_text.h"
 
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCertificateStart = "-----BEGIN CERTIFICATE-----";
-
 // "jichuan-search: cannot <doing> the <option> file <file>: <problem>.", the
 // problem being the system's reason for errno when `problem` is empty.
 RefusedInputFailure FileRefusal(std::string_view doing, std::string_view option,
                                 std::string_view file, std::string problem = {}) {
   const int error = errno;
-  if (problem.empty() && error != 0) problem = std::strerror(error);
+  if (problem.empty() && error != 0) problem = ErrnoText(error);
   std::string message = "jichuan-search: cannot " + std::string(doing) + " the " +
                         std::string(option) + " file " + std::string(file);
   if (!problem.empty()) message += ": " + problem;
@@ -57,7 +56,7 @@ void CheckCertificateFile(const std::string& path) {
   if (!in) throw FileRefusal("read", "--cacert", path);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw FileRefusal("read", "--cacert", path);
-  if (text.find(kCertificateStart) == std::string::npos) {
+  if (text.find(kPemCertificateStart) == std::string::npos) {
     throw RefusedInputFailure("jichuan-search: the --cacert file " + path +
                               " holds no PEM certificate.");
   }

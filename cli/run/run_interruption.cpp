@@ -1,5 +1,7 @@
 #include "cli/run/run_interruption.h"
 
+#include "cli/exit_status.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -46,9 +48,9 @@ int RunInterruption::ExitStatus() { return noted_status.load(); }
 void RunInterruption::Note(int exit_status) {
   int none = 0;
   if (noted_status.compare_exchange_strong(none, exit_status)) return;
-  if (exit_status != 130) return;
+  if (exit_status != kExitInterrupted) return;
   WriteLastWords();
-  std::_Exit(130);
+  std::_Exit(kExitInterrupted);
 }
 
 void RunInterruption::WriteLastWords() {

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "cli/exit_status.h"
 #include "cli/run/run_interruption.h"
 
 namespace jichuan {
@@ -10,7 +11,9 @@ namespace {
 struct sigaction previous_int;
 struct sigaction previous_term;
 
-void OnSignal(int signal) { RunInterruption::Note(signal == SIGINT ? 130 : 143); }
+void OnSignal(int signal) {
+  RunInterruption::Note(signal == SIGINT ? kExitInterrupted : kExitStopped);
+}
 
 }  // namespace
 

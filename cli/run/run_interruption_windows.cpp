@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "cli/exit_status.h"
 #include "cli/run/run_interruption.h"
 
 namespace jichuan {
@@ -20,11 +21,11 @@ std::ptrdiff_t RunInterruption::WriteToStandardError(const char* at, size_t size
 
 bool RunInterruption::OnConsoleControl(unsigned long event) {
   if (event == CTRL_C_EVENT) {
-    Note(130);
+    Note(kExitInterrupted);
     return true;
   }
   if (event == CTRL_BREAK_EVENT) {
-    Note(143);
+    Note(kExitStopped);
     return true;
   }
   return false;

@@ -9,7 +9,9 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
+#include "fetch/address_lookup.h"
 #include "fetch/fetch_failure.h"
+#include "fetch/web/secure_channel.h"
 
 namespace jichuan {
 namespace {
@@ -36,10 +38,10 @@ Store OwnStore(HCERTSTORE store) {
 
 // Adds each "BEGIN CERTIFICATE" block of `pem` to `store`; answers how many.
 int AddPemCertificates(HCERTSTORE store, const std::string& pem, const std::string& file) {
-  constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
   constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
   int added = 0;
-  for (std::size_t at = pem.find(kBegin); at != std::string::npos; at = pem.find(kBegin, at)) {
+  for (std::size_t at = pem.find(kPemCertificateStart); at != std::string::npos;
+       at = pem.find(kPemCertificateStart, at)) {
     const std::size_t end = pem.find(kEnd, at);
     if (end == std::string::npos) break;
     const std::string block = pem.substr(at, end + kEnd.size() - at);
@@ -67,13 +69,6 @@ std::wstring Widen(const std::string& text) {
                                        wide.data(), static_cast<int>(wide.size()));
   wide.resize(size > 0 ? size : 0);
   return wide;
-}
-
-std::optional<boost::asio::ip::address_v4> DottedAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  const auto address = boost::asio::ip::make_address_v4(host, not_dotted);
-  if (not_dotted) return std::nullopt;
-  return address;
 }
 
 // The SSL policy's verdict: 0, or the CERT_E_... code of the first fault.

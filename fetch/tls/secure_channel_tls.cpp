@@ -4,10 +4,10 @@
 
 namespace jichuan {
 
-std::unique_ptr<ByteChannel> OpenSecureChannel(
-    const ByteText& /*address*/, const std::optional<std::string>& extra_authority_file,
-    std::unique_ptr<SocketChannel> transport) {
-  return std::make_unique<TlsChannel>(extra_authority_file, std::move(transport));
+std::unique_ptr<ByteChannel> OpenSecureChannel(const ByteText& /*address*/,
+                                               const std::shared_ptr<const SecureTrust>& trust,
+                                               std::unique_ptr<SocketChannel> transport) {
+  return std::make_unique<TlsChannel>(trust, std::move(transport));
 }
 
 }  // namespace jichuan

@@ -18,35 +18,33 @@
 #include "fetch/byte_channel.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_channel.h"
+#include "fetch/web/secure_channel.h"
 
 namespace jichuan {
 
+// SecureTrust (fetch/web/secure_channel.h) is defined by each body: on
+// OpenSSL the client context that verifies the peer, on Windows the
+// authorities SchannelTrust checks a certificate against.
+
 class TlsChannel : public ByteChannel {
  public:
-  // `extra_authority_file`: a PEM file of certificate authorities trusted
-  // besides the system's. `transport` is the connection TLS runs over: a
-  // plain one, or a proxy's that leads to the host once connected
-  // (ProxyChannel). Throws SecureChannelFailure when the file cannot be read
-  // or holds no certificate.
+  // A secure channel as fetch/web/secure_channel.h describes it; on Windows an
+  // authority file that holds no certificate is refused too.
   explicit TlsChannel(const std::optional<std::string>& extra_authority_file,
                       std::unique_ptr<SocketChannel> transport = std::make_unique<SocketChannel>());
+  // The same with the trust read already (LoadSecureTrust).
+  TlsChannel(std::shared_ptr<const SecureTrust> trust, std::unique_ptr<SocketChannel> transport);
   ~TlsChannel() override;
   TlsChannel(const TlsChannel&) = delete;
   TlsChannel& operator=(const TlsChannel&) = delete;
 
-  // Connects the transport to `host` (a dotted address is taken as it
-  // stands) and completes the handshake by `deadline`. Throws the transport's
-  // failures (SocketFailure as the plain channel does, 10060 for the
-  // deadline) and SecureChannelFailure for a refused certificate or a failed
-  // handshake: "Secure connection to HOST failed: REASON."
   void Connect(const std::string& host, uint16_t port, Clock::time_point deadline) override;
 
   void SetWaitBounds(Clock::duration idle, Clock::time_point whole_deadline) override;
   void WriteAll(std::string_view bytes) override;
 
-  // 0 once the server has closed, with or without the closing TLS message;
-  // under Schannel also once it asks to renegotiate, which this client does
-  // not do.
+  // Under Schannel also 0 once the server asks to renegotiate, which this
+  // client does not do.
   std::size_t ReadSome(char* into, std::size_t size) override;
 
  private:

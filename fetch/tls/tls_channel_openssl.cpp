@@ -12,6 +12,7 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 
+#include "fetch/address_lookup.h"
 #include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
@@ -24,12 +25,6 @@ namespace ssl = boost::asio::ssl;
 using asio::ip::tcp;
 using Clock = TlsChannel::Clock;
 
-bool IsDottedAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  asio::ip::make_address_v4(host, not_dotted);
-  return !not_dotted;
-}
-
 bool IsTlsError(const boost::system::error_code& error) {
   return error.category() == asio::error::get_ssl_category() ||
          error.category() == ssl::error::get_stream_category();
@@ -38,7 +33,7 @@ bool IsTlsError(const boost::system::error_code& error) {
 }  // namespace
 
 struct TlsChannel::State {
-  ssl::context context{ssl::context::tls_client};
+  std::shared_ptr<const SecureTrust> trust;
   // Declared before the stream, which holds its socket, so it outlives it.
   std::unique_ptr<SocketChannel> transport;
   std::optional<ssl::stream<tcp::socket&>> stream;
@@ -64,7 +59,7 @@ struct TlsChannel::State {
   // checked against the certificate's addresses instead.
   void ExpectHost() {
     SSL* handle = stream->native_handle();
-    const bool set = IsDottedAddress(host)
+    const bool set = DottedAddress(host)
                          ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), host.c_str()) == 1
                          : SSL_set_tlsext_host_name(handle, host.c_str()) == 1 &&
                                SSL_set1_host(handle, host.c_str()) == 1;
@@ -80,20 +75,39 @@ struct TlsChannel::State {
   }
 };
 
-TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
-                       std::unique_ptr<SocketChannel> transport)
-    : state_(std::make_unique<State>()) {
-  state_->transport = std::move(transport);
+class SecureTrust {
+ public:
+  // Asio's stream asks for the context unconst; OpenSSL only counts its uses
+  // there, so channels on several threads may share it.
+  mutable ssl::context context{ssl::context::tls_client};
+};
+
+std::shared_ptr<const SecureTrust> LoadSecureTrust(
+    const std::optional<std::string>& extra_authority_file) {
+  auto trust = std::make_shared<SecureTrust>();
+  ssl::context& context = trust->context;
   boost::system::error_code error;
-  state_->context.set_default_verify_paths(error);
+  context.set_default_verify_paths(error);
   if (extra_authority_file) {
-    state_->context.load_verify_file(*extra_authority_file, error);
+    context.load_verify_file(*extra_authority_file, error);
     if (error) {
       throw SecureChannelFailure("Cannot read the certificate authority file " +
                                  *extra_authority_file + ": " + error.message() + ".");
     }
   }
-  state_->context.set_verify_mode(ssl::verify_peer);
+  context.set_verify_mode(ssl::verify_peer);
+  return trust;
+}
+
+TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
+                       std::unique_ptr<SocketChannel> transport)
+    : TlsChannel(LoadSecureTrust(extra_authority_file), std::move(transport)) {}
+
+TlsChannel::TlsChannel(std::shared_ptr<const SecureTrust> trust,
+                       std::unique_ptr<SocketChannel> transport)
+    : state_(std::make_unique<State>()) {
+  state_->trust = std::move(trust);
+  state_->transport = std::move(transport);
 }
 
 TlsChannel::~TlsChannel() = default;
@@ -102,7 +116,7 @@ void TlsChannel::Connect(const std::string& host, uint16_t port, Clock::time_poi
   State& s = *state_;
   s.host = host;
   s.transport->Connect(host, port, deadline);
-  s.stream.emplace(s.transport->Socket(), s.context);
+  s.stream.emplace(s.transport->Socket(), s.trust->context);
   s.ExpectHost();
   const boost::system::error_code error = s.RunUntil(deadline, [&](auto done) {
     s.stream->async_handshake(ssl::stream_base::client, [done](auto e) mutable { done(e); });

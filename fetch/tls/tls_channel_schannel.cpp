@@ -8,6 +8,7 @@
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/write.hpp>
 
+#include "fetch/address_lookup.h"
 #include "fetch/bounded_wait.h"
 #include "fetch/socket_error_codes.h"
 #include "fetch/tls/schannel_trust.h"
@@ -55,20 +56,21 @@ std::string HandshakeReason(SECURITY_STATUS status) {
   }
 }
 
-bool IsDottedAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  asio::ip::make_address_v4(host, not_dotted);
-  return !not_dotted;
-}
-
 // What one decryption gave.
 enum class Record { kIncomplete, kData, kClosed };
 
 }  // namespace
 
+class SecureTrust {
+ public:
+  explicit SecureTrust(const std::optional<std::string>& extra_authority_file)
+      : authorities(extra_authority_file) {}
+  SchannelTrust authorities;
+};
+
 struct TlsChannel::State {
   std::unique_ptr<SocketChannel> transport;
-  SchannelTrust trust;
+  std::shared_ptr<const SecureTrust> trust;
   std::string host;
   CredHandle credentials{};
   bool have_credentials = false;
@@ -80,9 +82,9 @@ struct TlsChannel::State {
   std::size_t plain_at = 0;
   bool closed = false;
 
-  State(const std::optional<std::string>& extra_authority_file,
+  State(std::shared_ptr<const SecureTrust> shared_trust,
         std::unique_ptr<SocketChannel> own_transport)
-      : transport(std::move(own_transport)), trust(extra_authority_file) {}
+      : transport(std::move(own_transport)), trust(std::move(shared_trust)) {}
 
   ~State() {
     if (have_context) DeleteSecurityContext(&context);
@@ -136,7 +138,7 @@ struct TlsChannel::State {
     SecBufferDesc out_list{SECBUFFER_VERSION, 1, out};
     ULONG granted = 0;
     // A dotted address is no name to send; the certificate check handles it.
-    char* target = IsDottedAddress(host) ? nullptr : host.data();
+    char* target = DottedAddress(host) ? nullptr : host.data();
     const SECURITY_STATUS status = InitializeSecurityContextA(
         &credentials, have_context ? &context : nullptr, target, kContextRequests, 0, 0,
         have_context ? &in_list : nullptr, 0, &context, &out_list, &granted, nullptr);
@@ -180,7 +182,7 @@ struct TlsChannel::State {
         certificate == nullptr) {
       Fail("the server showed no certificate");
     }
-    const std::optional<std::string> refusal = trust.RefusalReason(certificate, host);
+    const std::optional<std::string> refusal = trust->authorities.RefusalReason(certificate, host);
     CertFreeCertificateContext(certificate);
     if (refusal) Fail(*refusal);
   }
@@ -221,9 +223,18 @@ struct TlsChannel::State {
   }
 };
 
+std::shared_ptr<const SecureTrust> LoadSecureTrust(
+    const std::optional<std::string>& extra_authority_file) {
+  return std::make_shared<const SecureTrust>(extra_authority_file);
+}
+
 TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
-                                 std::unique_ptr<SocketChannel> transport)
-    : state_(std::make_unique<State>(extra_authority_file, std::move(transport))) {}
+                       std::unique_ptr<SocketChannel> transport)
+    : TlsChannel(LoadSecureTrust(extra_authority_file), std::move(transport)) {}
+
+TlsChannel::TlsChannel(std::shared_ptr<const SecureTrust> trust,
+                       std::unique_ptr<SocketChannel> transport)
+    : state_(std::make_unique<State>(std::move(trust), std::move(transport))) {}
 
 TlsChannel::~TlsChannel() = default;
 

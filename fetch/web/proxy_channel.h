@@ -74,8 +74,6 @@ class ProxyChannel : public SocketChannel {
   // than kMaxConnectAnswerBytes).
   void Connect(const std::string& host, uint16_t port, Clock::time_point deadline) override;
 
-  const ProxyAddress& Proxy() const { return proxy_; }
-
  private:
   void AskForTunnel(const std::string& host, uint16_t port, Clock::time_point deadline);
   std::string ReadConnectAnswer();

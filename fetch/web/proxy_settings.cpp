@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "search/address_parts.h"
+#include "search/ascii.h"
 
 namespace jichuan {
 namespace {
@@ -15,13 +16,6 @@ bool IsBlankOrControl(char c) {
   return byte <= 0x20 || byte == 0x7F;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // `text` with its %XX escapes decoded; nothing when a "%" begins none.
 std::optional<std::string> PercentDecoded(std::string_view text) {
   std::string decoded;
@@ -31,8 +25,8 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexValue(text[i + 1]);
-    const int low = HexValue(text[i + 2]);
+    const int high = HexDigitValue(text[i + 1]);
+    const int low = HexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     decoded += static_cast<char>(high * 16 + low);
     i += 2;

@@ -4,9 +4,14 @@
 
 namespace jichuan {
 
-std::unique_ptr<ByteChannel> OpenSecureChannel(
-    const ByteText& address, const std::optional<std::string>& /*extra_authority_file*/,
-    std::unique_ptr<SocketChannel> /*transport*/) {
+std::shared_ptr<const SecureTrust> LoadSecureTrust(
+    const std::optional<std::string>& /*extra_authority_file*/) {
+  return nullptr;
+}
+
+std::unique_ptr<ByteChannel> OpenSecureChannel(const ByteText& address,
+                                               const std::shared_ptr<const SecureTrust>& /*trust*/,
+                                               std::unique_ptr<SocketChannel> /*transport*/) {
   throw SecureChannelFailure("This build has no TLS: " + std::string(address.View()) +
                              " cannot be asked.");
 }

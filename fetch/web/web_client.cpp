@@ -9,7 +9,6 @@
 namespace jichuan {
 namespace {
 
-constexpr uint16_t kPlainPort = 80;
 constexpr uint16_t kSecurePort = 443;
 constexpr int32_t kProxyAuthenticationRequired = 407;
 
@@ -23,7 +22,7 @@ WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)
 
 Reply WebClient::Exchange(const ByteText& address) const {
   const bool secure = IsSecureAddress(TurnBackslashes(address));
-  const RequestTarget request = SplitAddress(address, secure ? kSecurePort : kPlainPort);
+  const RequestTarget request = SplitAddress(address, secure ? kSecurePort : kPlainHttpPort);
   const std::optional<ProxyAddress> proxy =
       ProxyFor(settings_.proxies, secure, request.host.View(), request.port);
   try {
@@ -33,7 +32,7 @@ Reply WebClient::Exchange(const ByteText& address) const {
                                                  settings_.user_agent)
                 : std::make_unique<SocketChannel>();
       const std::unique_ptr<ByteChannel> channel =
-          OpenSecureChannel(address, settings_.extra_authority_file, std::move(transport));
+          OpenSecureChannel(address, Trust(), std::move(transport));
       return ExchangeOver(*channel, request, BuildRequestHead(request, settings_.user_agent),
                           settings_.bounds);
     }
@@ -44,6 +43,13 @@ Reply WebClient::Exchange(const ByteText& address) const {
   } catch (...) {
     RethrowAsFetchFailure();
   }
+}
+
+std::shared_ptr<const SecureTrust> WebClient::Trust() const {
+  std::lock_guard lock(trust_mutex_);
+  // A failed read is not kept: each exchange says so, as the first did.
+  if (!trust_) trust_ = LoadSecureTrust(settings_.extra_authority_file);
+  return trust_;
 }
 
 // The proxy is the peer here, so what goes wrong after connecting is its doing.

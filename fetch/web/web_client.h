@@ -3,6 +3,8 @@
 // choice, giving the reply as it came or judged as the window judges it.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,8 @@
 #include "search/verification_marks.h"
 
 namespace jichuan {
+
+class SecureTrust;
 
 struct WebClientSettings {
   FetchBounds bounds;
@@ -74,8 +78,13 @@ class WebClient {
 
  private:
   Reply ExchangeForwarded(const RequestTarget& request, const ProxyAddress& proxy) const;
+  // The trust of the https exchanges: read at the first one, then kept, so
+  // that a run reads its authorities once however many links it looks up.
+  std::shared_ptr<const SecureTrust> Trust() const;
 
   WebClientSettings settings_;
+  mutable std::mutex trust_mutex_;
+  mutable std::shared_ptr<const SecureTrust> trust_;
 };
 
 }  // namespace jichuan
