@@ -8,6 +8,7 @@
 #include "cli/result_identity.h"
 #include "search/code_page.h"
 #include "store/atom_feed.h"
+#include "store/store_location.h"
 
 namespace jichuan {
 namespace {
@@ -32,7 +33,8 @@ GatheredRow Gathered(const DetailedRow& row, const ResultIdentity& identity) {
 
 StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings) : settings_(settings) {
   try {
-    store_.emplace(ResultStore::Open(settings_.store_path));
+    store_path_ = settings_.store_path ? *settings_.store_path : UsersOwnStorePath();
+    store_.emplace(ResultStore::Open(store_path_));
     run_ = store_->BeginRun(GbkToUtf8(settings_.engine_prefix.View()), settings_.options_utf8);
   } catch (const ForeignStoreFailure&) {
     throw;
@@ -105,8 +107,9 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   const std::filesystem::path path(std::u8string(feed_path.begin(), feed_path.end()));
   if (!delivered_new_ && std::filesystem::exists(path, error)) return true;
   try {
-    ReplaceFileWhole(feed_path, AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
-                                         FeedTitle(settings_.feed_named_after)));
+    ReplaceFileWhole(feed_path,
+                     AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
+                              FeedTitle(settings_.feed_named_after.value_or(store_path_))));
     return true;
   } catch (const StoreFailure& failure) {
     notes_.push_back(FailureText(failure));

@@ -16,8 +16,9 @@
 namespace jichuan {
 
 struct StoreRecorderSettings {
-  // UTF-8 file name of the store.
-  std::string store_path;
+  // UTF-8 file name of the store; none for the user's own
+  // (UsersOwnStorePath), whose place is found as the store opens.
+  std::optional<std::string> store_path;
   // Keep only the rows whose result the store had never seen (--new).
   bool only_new = false;
   // The run looks up link targets (--resolve).
@@ -27,8 +28,8 @@ struct StoreRecorderSettings {
   // The options as given, one text (UTF-8), for the run's record.
   std::string options_utf8;
   // UTF-8 path of the file the feed's title names (FeedTitle): the
-  // --keywords file, else the store.
-  std::string feed_named_after;
+  // --keywords file; none for the store.
+  std::optional<std::string> feed_named_after;
 };
 
 // Records a run in the store. What the user must hear of it waits in
@@ -37,8 +38,10 @@ struct StoreRecorderSettings {
 // store's message, naming it, then what the run does without it), nothing
 // more is recorded, and every row is kept from then on, --new or not; but a
 // store that opens for reading only (a read-only file or folder) still tells
-// --new which results it holds, and each new one is kept once. A file that
-// is not a store of ours is refused before anything is recorded.
+// --new which results it holds, and each new one is kept once. The user's
+// own store with no place to be (no variable names one, or its folder cannot
+// be made) is a store that cannot be opened. A file that is not a store of
+// ours is refused before anything is recorded.
 class StoreRecorder {
  public:
   // Opens the store and records the run's start. Throws ForeignStoreFailure
@@ -82,6 +85,8 @@ class StoreRecorder {
   void KeepUnknown(std::vector<DetailedRow>& rows);
 
   StoreRecorderSettings settings_;
+  // The store's UTF-8 file name, once its place is known.
+  std::string store_path_;
   std::vector<std::string> notes_;
   std::optional<ResultStore> store_;
   std::optional<int64_t> run_;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -321,6 +322,65 @@ TEST_F(CliStoreTest, UsesTheUsersOwnStoreWhenNoneIsNamed) {
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(Lines(listed.out).size(), 2u) << listed.out;
 }
+
+struct NoOwnStoreCase {
+  std::string name;
+  // XDG_DATA_HOME and HOME for the run, below the test's folder; empty: unset.
+  std::string data_home;
+  std::string home;
+  std::string told;  // the store's message
+};
+
+class CliNoOwnStoreTest : public CliStoreTest,
+                          public ::testing::WithParamInterface<NoOwnStoreCase> {};
+
+// With no place for the user's own store the run goes on without it, as it
+// does with a store it cannot write: every row written, the reason told, and
+// the run ends with 1.
+TEST_P(CliNoOwnStoreTest, RunGoesOnWithoutTheStore) {
+  StartEngine();
+  // Neither place can be made: a plain file stands where a folder must be.
+  std::ofstream(dir_ / "file") << "x";
+  const NoOwnStoreCase& place = GetParam();
+  auto variable = [&](const char* name, const std::string& value) {
+    const char* const earlier = std::getenv(name);
+    std::optional<std::string> kept;
+    if (earlier) kept = earlier;
+    value.empty() ? unsetenv(name) : setenv(name, (dir_ / value).c_str(), 1);
+    return kept;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& kept) {
+    kept ? setenv(name, kept->c_str(), 1) : unsetenv(name);
+  };
+  const std::optional<std::string> data_home = variable("XDG_DATA_HOME", place.data_home);
+  const std::optional<std::string> home = variable("HOME", place.home);
+  const ProcessResult search = Run({"--engine", Engine("/s"), "--delay", "0", "--new", "kw"});
+  restore("XDG_DATA_HOME", data_home);
+  restore("HOME", home);
+
+  EXPECT_EQ(search.status, 1) << search.err;
+  EXPECT_EQ(search.out, "kw one\thttp://r.example/kw/1\nkw two\thttp://r.example/kw/2\n");
+  std::string told = place.told;
+  if (const size_t at = told.find("@DIR@"); at != std::string::npos) {
+    told.replace(at, 5, dir_.string());
+  }
+  EXPECT_EQ(Lines(search.err),
+            (std::vector<std::string>{
+                told,
+                "jichuan-search: the run goes on without the store, and --new can no longer tell "
+                "new rows from known ones: every row is written from here on."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CliNoOwnStoreTest,
+    ::testing::Values(
+        NoOwnStoreCase{"HomeUnset", "", "",
+                       "jichuan-search: no folder for the store: neither XDG_DATA_HOME nor HOME "
+                       "is set."},
+        NoOwnStoreCase{"FolderCannotBeMade", "", "file",
+                       "jichuan-search: cannot make the folder @DIR@/file/.local/share/jichuan: "
+                       "Not a directory"}),
+    [](const auto& info) { return info.param.name; });
 
 // What feedparser (a real feed reader's library) makes of the feed: "bozo"
 // when it is not well-formed, then an entry a line, id, link, title and
