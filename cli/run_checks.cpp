@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
 #include "cli/row_output.h"
+#include "store/whole_file.h"
 
 namespace jichuan {
 namespace {
@@ -89,13 +91,23 @@ void CheckWritableFile(std::string_view option, const std::string& path) {
   if (!existed) fs::remove(fs::canonical(file, ignored), ignored);
 }
 
+// The feed is written through a new file beside it (ReplaceFileWhole): a
+// folder that takes none fails the feed after the whole run, though the feed
+// file in it may be written.
+void CheckFeedFile(const std::string& path) {
+  CheckWritableFile("--feed", path);
+  if (const std::optional<std::string> refusal = NewFileRefusal(path)) {
+    throw FileRefusal("write", "--feed", path, *refusal);
+  }
+}
+
 }  // namespace
 
 void CheckRunFiles(const CliOptions& options) {
   if (options.cacert_path) CheckCertificateFile(*options.cacert_path);
   if (options.save_page_path) CheckWritableFile("--save-page", *options.save_page_path);
   if (options.failed_path) CheckWritableFile("--failed", *options.failed_path);
-  if (options.feed_path) CheckWritableFile("--feed", *options.feed_path);
+  if (options.feed_path) CheckFeedFile(*options.feed_path);
   // A store that cannot be written is still read and its run goes on; only
   // where it cannot be at all is refused.
   if (options.store_path && !options.list) CheckFolderOf("--store", *options.store_path);

@@ -186,4 +186,19 @@ void ReplaceFileWhole(const std::string& path, std::string_view bytes) {
   }
 }
 
+std::optional<std::string> NewFileRefusal(const std::string& path) {
+  fs::path temporary;
+  std::error_code ignored;
+  try {
+    const fs::path target = WrittenFile(FilePath(path));
+    temporary = TemporaryBeside(target);
+    WriteNewFile(temporary, target, {});
+  } catch (const WriteFailure& failure) {
+    if (failure.made) fs::remove(temporary, ignored);
+    return SystemErrorText(failure.error);
+  }
+  fs::remove(temporary, ignored);
+  return std::nullopt;
+}
+
 }  // namespace jichuan
