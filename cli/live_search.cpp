@@ -298,13 +298,15 @@ std::optional<StoreRecorder> OpenStore(const CliOptions& options,
   std::optional<StoreRecorder> recorder;
   if (!options.UsesStore()) return recorder;
   const bool named_list = options.keywords_path && *options.keywords_path != "-";
-  recorder.emplace(
-      StoreRecorderSettings{.store_path = options.store_path,
-                            .only_new = options.only_new,
-                            .resolve = options.resolve,
-                            .engine_prefix = plan.engine_prefix,
-                            .options_utf8 = ShellWords(args),
-                            .feed_named_after = named_list ? options.keywords_path : std::nullopt});
+  recorder.emplace(StoreRecorderSettings{
+      .store_path = options.store_path,
+      .only_new = options.only_new,
+      .resolve = options.resolve,
+      .engine_prefix = plan.engine_prefix,
+      .options_utf8 = ShellWords(args),
+      .feed_named_after = named_list ? options.keywords_path : std::nullopt,
+      .tell_now = [&err](const std::string& line) { WriteAndFlush(err, MessageLine(line)); },
+      .give_up = &RunInterruption::Interrupted});
   for (const std::string& note : recorder->TakeNotes()) WriteAndFlush(err, MessageLine(note));
   return recorder;
 }

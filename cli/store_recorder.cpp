@@ -1,7 +1,9 @@
 #include "cli/store_recorder.h"
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "cli/command_line_failure.h"
@@ -29,16 +31,36 @@ GatheredRow Gathered(const DetailedRow& row, const ResultIdentity& identity) {
           .advertisement = identity.basis == IdentityBasis::kAdvertisement};
 }
 
+// Tells, once in all the waits for the store at `path`, that the run waits.
+StoreWait TellingWait(const StoreRecorderSettings& settings, const std::string& path) {
+  StoreWait wait{.long_wait = nullptr, .give_up = settings.give_up};
+  if (settings.tell_now) {
+    wait.long_wait = [tell = settings.tell_now, path,
+                      told = std::make_shared<std::atomic<bool>>()] {
+      if (told->exchange(true)) return;
+      tell("jichuan-search: waiting for the store " + path +
+           ", which another program is writing; Ctrl-C stops the run.");
+    };
+  }
+  return wait;
+}
+
 }  // namespace
 
 StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings) : settings_(settings) {
   try {
     store_path_ = settings_.store_path ? *settings_.store_path : UsersOwnStorePath();
-    store_.emplace(ResultStore::Open(store_path_));
+    store_.emplace(ResultStore::Open(store_path_, TellingWait(settings_, store_path_)));
     run_ = store_->BeginRun(GbkToUtf8(settings_.engine_prefix.View()), settings_.options_utf8);
   } catch (const ForeignStoreFailure&) {
     throw;
   } catch (const StoreFailure& failure) {
+    if (settings_.give_up && settings_.give_up()) {
+      failed_ = true;
+      notes_.push_back("jichuan-search: the run was interrupted while it waited for the store " +
+                       store_path_ + "; nothing of it is recorded.");
+      return;
+    }
     Fail(failure);
   }
 }

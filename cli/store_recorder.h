@@ -2,6 +2,7 @@
 // of them the store had never seen: for --store, --new and --feed.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,13 @@ struct StoreRecorderSettings {
   // UTF-8 path of the file the feed's title names (FeedTitle): the
   // --keywords file; none for the store.
   std::optional<std::string> feed_named_after;
+  // Tells a line (UTF-8, without line end) at once: that the run waits for
+  // the store, which another program holds, once the wait has lasted a
+  // second; once in the recorder's life. None: not told.
+  std::function<void(const std::string&)> tell_now;
+  // Asked as the store is waited for; true ends the wait, and the store
+  // fails. None: the wait runs its course.
+  std::function<bool()> give_up;
 };
 
 // Records a run in the store. What the user must hear of it waits in
@@ -41,7 +49,8 @@ struct StoreRecorderSettings {
 // --new which results it holds, and each new one is kept once. The user's
 // own store with no place to be (no variable names one, or its folder cannot
 // be made) is a store that cannot be opened. A file that is not a store of
-// ours is refused before anything is recorded.
+// ours is refused before anything is recorded. A wait for the store that
+// give_up ends before the run is recorded records nothing of the run.
 class StoreRecorder {
  public:
   // Opens the store and records the run's start. Throws ForeignStoreFailure

@@ -324,10 +324,10 @@ void RefuseByHeaderUnlessOurs(const std::string& path) {
 // is set before the file is known to be ours. Answers whether the file holds
 // no database yet: a store whose making was killed before it committed has
 // bytes until its journal is rolled back, and then none.
-bool InspectExisting(const std::string& path) {
+bool InspectExisting(const std::string& path, const BusyWait& busy) {
   RefuseByHeaderUnlessOurs(path);
   SqliteDatabase probe(path, SqliteDatabase::Access::kReadOnly);
-  probe.WaitWhenBusy(kBusyWaitMilliseconds);
+  probe.WaitWhenBusy(busy);
   int64_t application_id = 0;
   int64_t version = 0;
   try {
@@ -439,18 +439,19 @@ void UpgradeTables(SqliteDatabase& database) {
 // Setting the journal mode takes the whole file, and SQLite answers a
 // connection that meets another at the same at once, without its busy wait:
 // two runs that made a store together both come here at the same moment.
-void UseWriteAheadLog(SqliteDatabase& database) {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMilliseconds);
-  while (true) {
+void UseWriteAheadLog(SqliteDatabase& database, const BusyWait& busy) {
+  std::optional<SqliteFailure> last;
+  const bool done = RetryWhileBusy(busy, [&] {
     try {
       database.Execute("PRAGMA journal_mode = WAL");
-      return;
+      return true;
     } catch (const SqliteFailure& failure) {
-      if (!failure.IsBusy() || std::chrono::steady_clock::now() > give_up) throw;
+      if (!failure.IsBusy()) throw;
+      last = failure;
+      return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  });
+  if (!done) throw *last;
 }
 
 // A store in write-ahead-log mode that no connection has open has no log
@@ -464,16 +465,17 @@ SqliteDatabase OpenUnchanging(const std::string& path) {
   return database;
 }
 
-SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
+SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock, const StoreWait& wait) {
+  const BusyWait busy{kBusyWaitMilliseconds, wait.long_wait, wait.give_up};
   bool is_new = false;
   try {
-    is_new = IsMissingOrEmpty(path) || InspectExisting(path);
+    is_new = IsMissingOrEmpty(path) || InspectExisting(path, busy);
   } catch (const SqliteFailure& failure) {
     if (!failure.CannotWrite() || failure.NeedsRollback()) throw;
     return OpenUnchanging(path);
   }
   SqliteDatabase database(path, SqliteDatabase::Access::kReadWriteCreate);
-  database.WaitWhenBusy(kBusyWaitMilliseconds);
+  database.WaitWhenBusy(busy);
   if (is_new) {
     if (database.IsReadOnly()) {
       throw StoreFailure("jichuan-search: cannot create the store " + path +
@@ -488,7 +490,7 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
     // more than the page's search against a near engine, and a killed
     // program loses nothing the system already holds; only a power cut may
     // take the last pages back, never the store's soundness.
-    UseWriteAheadLog(database);
+    UseWriteAheadLog(database, busy);
     database.Execute("PRAGMA synchronous = NORMAL");
     UpgradeTables(database);
   }
@@ -501,13 +503,16 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
 
 }  // namespace
 
-ResultStore ResultStore::Open(const std::string& path) {
-  return Open(path, [] { return std::chrono::system_clock::now(); });
+ResultStore ResultStore::Open(const std::string& path) { return Open(path, StoreWait{}); }
+
+ResultStore ResultStore::Open(const std::string& path, const StoreWait& wait) {
+  return Open(
+      path, [] { return std::chrono::system_clock::now(); }, wait);
 }
 
-ResultStore ResultStore::Open(const std::string& path, StoreClock clock) {
+ResultStore ResultStore::Open(const std::string& path, StoreClock clock, const StoreWait& wait) {
   try {
-    auto connection = std::make_unique<Connection>(OpenForUse(path, clock), std::move(clock));
+    auto connection = std::make_unique<Connection>(OpenForUse(path, clock, wait), std::move(clock));
     const std::optional<StoreUuid> uuid =
         ParseUuid(connection->database.QueryBytes("SELECT uuid FROM store WHERE id = 1"));
     if (!uuid) {

@@ -790,6 +790,49 @@ TEST_F(CliStoreTest, TwoRunsAtOnceBothKeepAllTheirRows) {
   EXPECT_EQ(Lines(List().out).size(), 120u);
 }
 
+// Holds the store named by its first word in a write transaction until
+// killed, saying "held" once it does.
+constexpr char kStoreHolder[] = R"(
+import sqlite3, sys, time
+store = sqlite3.connect(sys.argv[1], isolation_level=None)
+store.execute("BEGIN EXCLUSIVE")
+print("held", flush=True)
+time.sleep(120)
+)";
+
+// A store another program holds is waited for: the wait is told once after a
+// second, and Ctrl-C ends it as it ends a run.
+TEST_F(CliStoreTest, WaitForAHeldStoreIsToldAndEndedByCtrlC) {
+  StartEngine();
+  ASSERT_EQ(Search("/s", {"kw"}).status, 0);
+  RunningProgram holder(dir_, "/usr/bin/python3", {"-c", kStoreHolder, Store()}, "holder");
+  ASSERT_TRUE(holder.WaitForOutput("held\n", milliseconds(10000))) << holder.Err();
+
+  const auto started = std::chrono::steady_clock::now();
+  RunningProgram run(dir_, JICHUAN_SEARCH_BINARY,
+                     {"--engine", Engine("/s"), "--store", Store(), "--delay", "0", "kw"});
+  const std::string waiting = "jichuan-search: waiting for the store " + Store() +
+                              ", which another program is writing; Ctrl-C stops the run.\n";
+  while (run.Err().find(waiting) == std::string::npos &&
+         std::chrono::steady_clock::now() - started < milliseconds(10000)) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  const auto told_after = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(run.Err().starts_with(waiting)) << run.Err();
+  EXPECT_GE(told_after, milliseconds(900));
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_EQ(run.Err(), waiting) << "told once";
+
+  const auto interrupted = std::chrono::steady_clock::now();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(milliseconds(5000)), 130) << run.Err();
+  EXPECT_LT(std::chrono::steady_clock::now() - interrupted, milliseconds(2000));
+  EXPECT_EQ(run.Out(), "");
+  EXPECT_NE(run.Err().find("jichuan-search: interrupted before \"kw\" was searched"),
+            std::string::npos)
+      << run.Err();
+}
+
 struct ForeignCase {
   std::string name;
   // Makes the file `path` in the folder `dir`.
