@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "search/code_page.h"
+#include "search/file_name.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -143,14 +144,9 @@ bool ShowsOnATerminal(std::ostream& stream) {
   return dynamic_cast<ConsoleTextBuffer*>(stream.rdbuf()) != nullptr;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  const std::u16string units = Utf8ToUtf16(utf8);
-  return std::filesystem::path(std::wstring(units.begin(), units.end()));
-}
-
 std::FILE* OpenUtf8File(std::string_view utf8, const char* mode) {
   const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
-  return _wfopen(PathFromUtf8(utf8).c_str(), wide_mode.c_str());
+  return _wfopen(PathFromUtf8Name(utf8).c_str(), wide_mode.c_str());
 }
 
 StandardStreams::StandardStreams()
@@ -174,8 +170,6 @@ bool ShowsOnATerminal(std::ostream& stream) {
   if (stream.rdbuf() == std::cerr.rdbuf()) return isatty(STDERR_FILENO) == 1;
   return false;
 }
-
-std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(utf8); }
 
 std::FILE* OpenUtf8File(std::string_view utf8, const char* mode) {
   return std::fopen(std::string(utf8).c_str(), mode);

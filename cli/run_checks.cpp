@@ -14,6 +14,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
 #include "cli/row_output.h"
+#include "search/file_name.h"
 #include "store/whole_file.h"
 
 namespace jichuan {
@@ -51,11 +52,11 @@ std::string FolderOf(std::string_view path) {
 
 void CheckCertificateFile(const std::string& path) {
   std::error_code ignored;
-  if (fs::is_directory(PathFromUtf8(path), ignored)) {
+  if (fs::is_directory(PathFromUtf8Name(path), ignored)) {
     throw FileRefusal("read", "--cacert", path, "it is a folder");
   }
   errno = 0;
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
+  std::ifstream in(PathFromUtf8Name(path), std::ios::binary);
   if (!in) throw FileRefusal("read", "--cacert", path);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw FileRefusal("read", "--cacert", path);
@@ -68,16 +69,16 @@ void CheckCertificateFile(const std::string& path) {
 void CheckFolderOf(std::string_view option, const std::string& path) {
   const std::string folder = FolderOf(path);
   std::error_code ignored;
-  if (!fs::is_directory(PathFromUtf8(folder), ignored)) {
+  if (!fs::is_directory(PathFromUtf8Name(folder), ignored)) {
     throw FileRefusal("write", option, path, "there is no folder " + folder);
   }
-  if (fs::is_directory(PathFromUtf8(path), ignored)) {
+  if (fs::is_directory(PathFromUtf8Name(path), ignored)) {
     throw FileRefusal("write", option, path, "it is a folder");
   }
 }
 
 void CheckWritableFile(std::string_view option, const std::string& path) {
-  const fs::path file = PathFromUtf8(path);
+  const fs::path file = PathFromUtf8Name(path);
   CheckFolderOf(option, path);
   std::error_code ignored;
   const bool existed = fs::exists(file, ignored);

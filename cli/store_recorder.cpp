@@ -9,6 +9,7 @@
 #include "cli/command_line_failure.h"
 #include "cli/result_identity.h"
 #include "search/code_page.h"
+#include "search/file_name.h"
 #include "store/atom_feed.h"
 #include "store/store_location.h"
 
@@ -126,8 +127,7 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   // A store that never opened has nothing to give; its failure was noted.
   if (!store_) return false;
   std::error_code error;
-  const std::filesystem::path path(std::u8string(feed_path.begin(), feed_path.end()));
-  if (!delivered_new_ && std::filesystem::exists(path, error)) return true;
+  if (!delivered_new_ && std::filesystem::exists(PathFromUtf8Name(feed_path), error)) return true;
   try {
     ReplaceFileWhole(feed_path,
                      AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),

@@ -15,6 +15,7 @@
 #include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
+#include "search/code_page.h"
 
 namespace jichuan {
 namespace {
@@ -89,8 +90,9 @@ TlsChannel::TlsChannel(const std::optional<std::string>& extra_authority_file,
   if (extra_authority_file) {
     state_->context.load_verify_file(*extra_authority_file, error);
     if (error) {
+      // The message is GBK, as every failure's.
       throw SecureChannelFailure("Cannot read the certificate authority file " +
-                                 *extra_authority_file + ": " + error.message() + ".");
+                                 Utf8ToGbk(*extra_authority_file) + ": " + error.message() + ".");
     }
   }
   state_->context.set_verify_mode(ssl::verify_peer);

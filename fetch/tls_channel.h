@@ -19,8 +19,8 @@ namespace jichuan {
 
 class TlsChannel : public ByteChannel {
  public:
-  // `extra_authority_file`: a PEM file of certificate authorities trusted
-  // besides the system's. `transport` is the connection TLS runs over: a
+  // `extra_authority_file`: the UTF-8 name of a PEM file of certificate
+  // authorities trusted besides the system's. `transport` is the connection TLS runs over: a
   // plain one, or a proxy's that leads to the host once connected
   // (ProxyChannel). Throws SecureChannelFailure when the file cannot be read.
   explicit TlsChannel(const std::optional<std::string>& extra_authority_file,

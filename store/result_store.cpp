@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "search/code_page.h"
+#include "search/file_name.h"
 #include "store/run_process.h"
 #include "store/sqlite_database.h"
 
@@ -273,16 +274,12 @@ StoreFailure Doing(std::string_view what, const SqliteFailure& failure) {
                       failure.Path() + ": " + failure.Reason());
 }
 
-std::filesystem::path FilePath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 // Whether the file is missing or holds no bytes: such a file becomes a new store.
 bool IsMissingOrEmpty(const std::string& path) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(FilePath(path), error);
+  const auto size = std::filesystem::file_size(PathFromUtf8Name(path), error);
   if (!error) return size == 0;
-  return !std::filesystem::exists(FilePath(path), error) && !error;
+  return !std::filesystem::exists(PathFromUtf8Name(path), error) && !error;
 }
 
 // Whether the file's rollback journal says the file held no page before the
@@ -290,7 +287,7 @@ bool IsMissingOrEmpty(const std::string& path) {
 // been the making of a store. A journal's header: 8 bytes of magic, the
 // record count, the checksum nonce, then the file's size in pages, big-endian.
 bool JournalSaysFileWasEmpty(const std::string& path) {
-  std::ifstream journal(FilePath(path + "-journal"), std::ios::binary);
+  std::ifstream journal(PathFromUtf8Name(path + "-journal"), std::ios::binary);
   unsigned char header[20] = {};
   if (!journal.read(reinterpret_cast<char*>(header), sizeof header)) return false;
   static constexpr unsigned char kMagic[8] = {0xD9, 0xD5, 0x05, 0xF9, 0x20, 0xA1, 0x63, 0xD7};
@@ -311,7 +308,7 @@ int64_t HeaderNumber(const unsigned char* bytes) {
 // read and write versions at 18 and 19 (2 for the log), user_version at 60
 // and application_id at 68.
 void RefuseByHeaderUnlessOurs(const std::string& path) {
-  std::ifstream file(FilePath(path), std::ios::binary);
+  std::ifstream file(PathFromUtf8Name(path), std::ios::binary);
   unsigned char header[72] = {};
   if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return;
   static constexpr char kMagic[] = "SQLite format 3";

@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include "search/file_name.h"
 #include "store/store_failure.h"
 #include "store/system_error_text.h"
 
@@ -26,10 +27,6 @@ namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FilePath(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 // Whether the file at `path` holds exactly `bytes`; false when it cannot be read.
 bool HoldsExactly(const fs::path& path, std::string_view bytes) {
@@ -173,7 +170,7 @@ void MoveOver(const fs::path& temporary, const fs::path& path) {
 void ReplaceFileWhole(const std::string& path, std::string_view bytes) {
   fs::path temporary;
   try {
-    const fs::path target = WrittenFile(FilePath(path));
+    const fs::path target = WrittenFile(PathFromUtf8Name(path));
     if (HoldsExactly(target, bytes)) return;
     temporary = TemporaryBeside(target);
     WriteNewFile(temporary, target, bytes);
@@ -190,7 +187,7 @@ std::optional<std::string> NewFileRefusal(const std::string& path) {
   fs::path temporary;
   std::error_code ignored;
   try {
-    const fs::path target = WrittenFile(FilePath(path));
+    const fs::path target = WrittenFile(PathFromUtf8Name(path));
     temporary = TemporaryBeside(target);
     WriteNewFile(temporary, target, {});
   } catch (const WriteFailure& failure) {
