@@ -24,10 +24,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // when the stream took all of it.
 bool WriteAndFlush(std::ostream& stream, std::string_view text);
 
-// The file system's name for the UTF-8 file name `utf8`: on Windows its
-// UTF-16 form, so "情报.html" opens the file of that name.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-
 // std::fopen for a UTF-8 file name (_wfopen on Windows). Null on failure,
 // with errno set.
 std::FILE* OpenUtf8File(std::string_view utf8, const char* mode);

@@ -17,8 +17,6 @@ bool ShowsOnATerminal(std::ostream& stream) {
   return false;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(utf8); }
-
 std::FILE* OpenUtf8File(std::string_view utf8, const char* mode) {
   return std::fopen(std::string(utf8).c_str(), mode);
 }

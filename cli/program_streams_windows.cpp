@@ -8,6 +8,7 @@
 
 #include "cli/program_streams.h"
 #include "search/code_page.h"
+#include "search/file_name.h"
 
 namespace jichuan {
 namespace {
@@ -56,14 +57,9 @@ bool ShowsOnATerminal(std::ostream& stream) {
   return dynamic_cast<ConsoleTextBuffer*>(stream.rdbuf()) != nullptr;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  const std::u16string units = Utf8ToUtf16(utf8);
-  return std::filesystem::path(std::wstring(units.begin(), units.end()));
-}
-
 std::FILE* OpenUtf8File(std::string_view utf8, const char* mode) {
   const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
-  return _wfopen(PathFromUtf8(utf8).c_str(), wide_mode.c_str());
+  return _wfopen(PathFromUtf8Name(utf8).c_str(), wide_mode.c_str());
 }
 
 StandardStreams::StandardStreams()

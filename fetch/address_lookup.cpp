@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,12 +33,39 @@ struct Lookup {
   bool done = false;
   int error = 0;
   int errno_value = 0;
-  std::optional<asio::ip::address_v4> address;
+  std::optional<asio::ip::address> address;
 };
+
+// The first IPv4 answer, else the first IPv6 one: a name of both families is
+// asked over IPv4, as it always was.
+std::optional<asio::ip::address> FirstAddress(const addrinfo* answers) {
+  std::optional<asio::ip::address> ipv6;
+  for (const addrinfo* answer = answers; answer != nullptr; answer = answer->ai_next) {
+    if (answer->ai_family == AF_INET) {
+      const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(answer->ai_addr);
+      return asio::ip::address_v4(ntohl(ipv4->sin_addr.s_addr));
+    }
+    if (answer->ai_family == AF_INET6 && !ipv6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(answer->ai_addr);
+      asio::ip::address_v6::bytes_type bytes;
+      std::memcpy(bytes.data(), &in6->sin6_addr, bytes.size());
+      ipv6 = asio::ip::address_v6(bytes, in6->sin6_scope_id);
+    }
+  }
+  return ipv6;
+}
+
+// The host without the brackets of an IPv6 literal: "[::1]" -> "::1".
+std::string WithoutBrackets(const std::string& host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    return host.substr(1, host.size() - 2);
+  }
+  return host;
+}
 
 void AskResolver(const std::shared_ptr<Lookup>& lookup, const std::string& host) {
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* answers = nullptr;
   const int error = getaddrinfo(host.c_str(), nullptr, &hints, &answers);
@@ -45,10 +73,7 @@ void AskResolver(const std::shared_ptr<Lookup>& lookup, const std::string& host)
   std::lock_guard lock(lookup->mutex);
   lookup->error = error;
   lookup->errno_value = errno_value;
-  if (error == 0 && answers != nullptr) {
-    const auto* first = reinterpret_cast<const sockaddr_in*>(answers->ai_addr);
-    lookup->address = asio::ip::address_v4(ntohl(first->sin_addr.s_addr));
-  }
+  if (error == 0) lookup->address = FirstAddress(answers);
   if (answers != nullptr) freeaddrinfo(answers);
   lookup->done = true;
   lookup->answered.notify_all();
@@ -63,8 +88,12 @@ std::optional<asio::ip::address_v4> DottedAddress(const std::string& host) {
   return address;
 }
 
-asio::ip::address_v4 ResolveFirstAddress(const std::string& host, WaitClock::time_point deadline) {
-  if (const std::optional<asio::ip::address_v4> dotted = DottedAddress(host)) return *dotted;
+asio::ip::address ResolveFirstAddress(const std::string& given_host,
+                                      WaitClock::time_point deadline) {
+  const std::string host = WithoutBrackets(given_host);
+  boost::system::error_code not_literal;
+  const asio::ip::address literal = asio::ip::make_address(host, not_literal);
+  if (!not_literal) return literal;
 
   auto lookup = std::make_shared<Lookup>();
   try {

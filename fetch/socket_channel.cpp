@@ -24,15 +24,15 @@ SocketChannel::~SocketChannel() {
 }
 
 void SocketChannel::Connect(const std::string& host, uint16_t port, Clock::time_point deadline) {
-  const asio::ip::address_v4 address = ResolveFirstAddress(host, deadline);
+  const asio::ip::address address = ResolveFirstAddress(host, deadline);
+  const tcp::endpoint endpoint(address, port);
   boost::system::error_code error;
-  socket_.open(tcp::v4(), error);
+  socket_.open(endpoint.protocol(), error);
   if (error) throw SocketFailure::CannotAllocate();
-  socket_.bind(tcp::endpoint(asio::ip::address_v4::any(), 0), error);
+  socket_.bind(tcp::endpoint(endpoint.protocol(), 0), error);
   if (error == asio::error::address_in_use) throw SocketFailure::AddressInUse();
   if (error) throw SocketFailure(SocketFailureCode(error));
 
-  const tcp::endpoint endpoint(address, port);
   error = waits_.Run(deadline, socket_, [&](auto done) {
     socket_.async_connect(endpoint, [done](auto e) { done(e, 0); });
   });

@@ -1,4 +1,5 @@
 #include "store/atom_feed.h"
+#include "search/file_name.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -129,10 +130,8 @@ void AppendEntry(std::string& out, const StoredResult& result) {
 }  // namespace
 
 std::string FeedTitle(std::string_view path) {
-  const std::filesystem::path name =
-      std::filesystem::path(std::u8string(path.begin(), path.end())).filename();
-  const std::u8string utf8 = name.u8string();
-  return "jichuan-search: " + std::string(utf8.begin(), utf8.end()) + ", results first seen";
+  return "jichuan-search: " + Utf8NameOf(PathFromUtf8Name(path).filename()) +
+         ", results first seen";
 }
 
 std::string AtomFeed(std::span<const StoredResult> results, std::string_view feed_id,

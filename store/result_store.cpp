@@ -15,6 +15,7 @@
 
 #include "search/ascii.h"
 #include "search/code_page.h"
+#include "search/file_name.h"
 #include "store/run_process.h"
 #include "store/sqlite_database.h"
 
@@ -255,16 +256,12 @@ StoreFailure Doing(std::string_view what, const SqliteFailure& failure) {
   return StoreFailure(StoreProblemText(what, failure.Path(), failure.Reason()));
 }
 
-std::filesystem::path FilePath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 // Whether the file is missing or holds no bytes: such a file becomes a new store.
 bool IsMissingOrEmpty(const std::string& path) {
   std::error_code error;
-  const auto size = std::filesystem::file_size(FilePath(path), error);
+  const auto size = std::filesystem::file_size(PathFromUtf8Name(path), error);
   if (!error) return size == 0;
-  return !std::filesystem::exists(FilePath(path), error) && !error;
+  return !std::filesystem::exists(PathFromUtf8Name(path), error) && !error;
 }
 
 // Whether the file's rollback journal says the file held no page before the
@@ -272,7 +269,7 @@ bool IsMissingOrEmpty(const std::string& path) {
 // been the making of a store. A journal's header: 8 bytes of magic, the
 // record count, the checksum nonce, then the file's size in pages, big-endian.
 bool JournalSaysFileWasEmpty(const std::string& path) {
-  std::ifstream journal(FilePath(path + "-journal"), std::ios::binary);
+  std::ifstream journal(PathFromUtf8Name(path + "-journal"), std::ios::binary);
   unsigned char header[20] = {};
   if (!journal.read(reinterpret_cast<char*>(header), sizeof header)) return false;
   static constexpr unsigned char kMagic[8] = {0xD9, 0xD5, 0x05, 0xF9, 0x20, 0xA1, 0x63, 0xD7};
@@ -293,7 +290,7 @@ int64_t HeaderNumber(const unsigned char* bytes) {
 // read and write versions at 18 and 19 (2 for the log), user_version at 60
 // and application_id at 68.
 void RefuseByHeaderUnlessOurs(const std::string& path) {
-  std::ifstream file(FilePath(path), std::ios::binary);
+  std::ifstream file(PathFromUtf8Name(path), std::ios::binary);
   unsigned char header[72] = {};
   if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return;
   static constexpr char kMagic[] = "SQLite format 3";
@@ -306,10 +303,10 @@ void RefuseByHeaderUnlessOurs(const std::string& path) {
 // is set before the file is known to be ours. Answers whether the file holds
 // no database yet: a store whose making was killed before it committed has
 // bytes until its journal is rolled back, and then none.
-bool InspectExisting(const std::string& path) {
+bool InspectExisting(const std::string& path, const BusyWait& busy) {
   RefuseByHeaderUnlessOurs(path);
   SqliteDatabase probe(path, SqliteDatabase::Access::kReadOnly);
-  probe.WaitWhenBusy(kBusyWaitMilliseconds);
+  probe.WaitWhenBusy(busy);
   int64_t application_id = 0;
   int64_t version = 0;
   try {
@@ -421,18 +418,19 @@ void UpgradeTables(SqliteDatabase& database) {
 // Setting the journal mode takes the whole file, and SQLite answers a
 // connection that meets another at the same at once, without its busy wait:
 // two runs that made a store together both come here at the same moment.
-void UseWriteAheadLog(SqliteDatabase& database) {
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMilliseconds);
-  while (true) {
+void UseWriteAheadLog(SqliteDatabase& database, const BusyWait& busy) {
+  std::optional<SqliteFailure> last;
+  const bool done = RetryWhileBusy(busy, [&] {
     try {
       database.Execute("PRAGMA journal_mode = WAL");
-      return;
+      return true;
     } catch (const SqliteFailure& failure) {
-      if (!failure.IsBusy() || std::chrono::steady_clock::now() > give_up) throw;
+      if (!failure.IsBusy()) throw;
+      last = failure;
+      return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  });
+  if (!done) throw *last;
 }
 
 // A store in write-ahead-log mode that no connection has open has no log
@@ -446,16 +444,17 @@ SqliteDatabase OpenUnchanging(const std::string& path) {
   return database;
 }
 
-SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
+SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock, const StoreWait& wait) {
+  const BusyWait busy{kBusyWaitMilliseconds, wait.long_wait, wait.give_up};
   bool is_new = false;
   try {
-    is_new = IsMissingOrEmpty(path) || InspectExisting(path);
+    is_new = IsMissingOrEmpty(path) || InspectExisting(path, busy);
   } catch (const SqliteFailure& failure) {
     if (!failure.CannotWrite() || failure.NeedsRollback()) throw;
     return OpenUnchanging(path);
   }
   SqliteDatabase database(path, SqliteDatabase::Access::kReadWriteCreate);
-  database.WaitWhenBusy(kBusyWaitMilliseconds);
+  database.WaitWhenBusy(busy);
   if (is_new) {
     if (database.IsReadOnly()) {
       throw StoreFailure(StoreProblemText("create", path, "attempt to write a readonly database"));
@@ -469,7 +468,7 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
     // more than the page's search against a near engine, and a killed
     // program loses nothing the system already holds; only a power cut may
     // take the last pages back, never the store's soundness.
-    UseWriteAheadLog(database);
+    UseWriteAheadLog(database, busy);
     database.Execute("PRAGMA synchronous = NORMAL");
     UpgradeTables(database);
   }
@@ -482,13 +481,16 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock) {
 
 }  // namespace
 
-ResultStore ResultStore::Open(const std::string& path) {
-  return Open(path, [] { return std::chrono::system_clock::now(); });
+ResultStore ResultStore::Open(const std::string& path) { return Open(path, StoreWait{}); }
+
+ResultStore ResultStore::Open(const std::string& path, const StoreWait& wait) {
+  return Open(
+      path, [] { return std::chrono::system_clock::now(); }, wait);
 }
 
-ResultStore ResultStore::Open(const std::string& path, StoreClock clock) {
+ResultStore ResultStore::Open(const std::string& path, StoreClock clock, const StoreWait& wait) {
   try {
-    auto connection = std::make_unique<Connection>(OpenForUse(path, clock), std::move(clock));
+    auto connection = std::make_unique<Connection>(OpenForUse(path, clock, wait), std::move(clock));
     const std::optional<StoreUuid> uuid =
         ParseUuid(connection->database.QueryBytes("SELECT uuid FROM store WHERE id = 1"));
     if (!uuid) {

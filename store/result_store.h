@@ -79,12 +79,23 @@ struct StoredResultFilter {
 // The time now, UTC, as the store reads it.
 using StoreClock = std::function<std::chrono::system_clock::time_point()>;
 
+// What a store does while another program's lock keeps it waiting.
+struct StoreWait {
+  // Called once in each wait that has lasted a second.
+  std::function<void()> long_wait;
+  // Asked as a wait goes on; true ends it at once, and the call that waited
+  // throws StoreFailure ("database is locked"). None: the wait runs its
+  // course.
+  std::function<bool()> give_up;
+};
+
 // An open store. Every call throws StoreFailure when the file cannot be read
 // or written; the store stays usable for reading where it can. Each write
 // (BeginRun, RecordPage, EndRun) is one transaction: a program killed at any
 // moment leaves a store that opens and holds every write that returned.
 // Another program's writes to the same file are waited for (minutes, not
-// seconds), never failed. One object is used by one thread at a time.
+// seconds), never failed, unless the StoreWait it was opened with ends the
+// wait. One object is used by one thread at a time.
 class ResultStore {
  public:
   // Opens the store at `path`, creating the file (and not its folder) when it
@@ -95,8 +106,10 @@ class ResultStore {
   // a read-only folder) still opens (CanWrite false): its listings and
   // KnownResults work and each write throws StoreFailure naming it.
   static ResultStore Open(const std::string& path);
+  // The same, waiting for another program's lock as `wait` says.
+  static ResultStore Open(const std::string& path, const StoreWait& wait);
   // The same, telling the time by `clock` instead of the system's clock.
-  static ResultStore Open(const std::string& path, StoreClock clock);
+  static ResultStore Open(const std::string& path, StoreClock clock, const StoreWait& wait = {});
 
   ResultStore(ResultStore&&) noexcept;
   ResultStore& operator=(ResultStore&&) noexcept;

@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <chrono>
 #include <climits>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "search/ascii.h"
@@ -32,7 +36,61 @@ int ByteCount(std::string_view bytes) {
   return bytes.size() > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(bytes.size());
 }
 
+using WaitClock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kBusyStep(5);
+constexpr std::chrono::seconds kLongWait(1);
+
+// One wait for a lock: when it began and whether it was told.
+class BusyWaiting {
+ public:
+  explicit BusyWaiting(const BusyWait& busy) : busy_(busy) {}
+
+  // Whether to try again: waits a step first, and tells the wait once it is long.
+  bool GoOn() {
+    const WaitClock::duration waited = WaitClock::now() - began_;
+    if (waited >= std::chrono::milliseconds(busy_.milliseconds)) return false;
+    if (busy_.give_up && busy_.give_up()) return false;
+    if (!told_ && waited >= kLongWait) {
+      told_ = true;
+      if (busy_.long_wait) busy_.long_wait();
+    }
+    std::this_thread::sleep_for(kBusyStep);
+    return !busy_.give_up || !busy_.give_up();
+  }
+
+ private:
+  const BusyWait& busy_;
+  WaitClock::time_point began_ = WaitClock::now();
+  bool told_ = false;
+};
+
 }  // namespace
+
+// A connection's busy wait and the wait under way.
+struct SqliteDatabase::BusyState {
+  BusyWait busy;
+  std::optional<BusyWaiting> waiting;
+};
+
+namespace {
+
+// SQLite's busy handler: `tries` is 0 at the first try of each wait.
+int OnBusy(void* context, int tries) {
+  auto* state = static_cast<SqliteDatabase::BusyState*>(context);
+  if (tries == 0) state->waiting.emplace(state->busy);
+  return state->waiting->GoOn() ? 1 : 0;
+}
+
+}  // namespace
+
+bool RetryWhileBusy(const BusyWait& busy, const std::function<bool()>& attempt) {
+  BusyWaiting waiting(busy);
+  while (!attempt()) {
+    if (!waiting.GoOn()) return false;
+  }
+  return true;
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : path_(std::move(other.path_)), statement_(std::exchange(other.statement_, nullptr)) {}
@@ -169,13 +227,16 @@ SqliteDatabase::SqliteDatabase(std::string path, Access access) : path_(std::mov
 }
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, nullptr)) {}
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, nullptr)),
+      busy_(std::move(other.busy_)) {}
 
 SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
   if (this != &other) {
     Close();
     path_ = std::move(other.path_);
     handle_ = std::exchange(other.handle_, nullptr);
+    busy_ = std::move(other.busy_);
   }
   return *this;
 }
@@ -194,8 +255,11 @@ bool SqliteDatabase::InTransaction() const { return sqlite3_get_autocommit(handl
 
 int64_t SqliteDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(handle_); }
 
-void SqliteDatabase::WaitWhenBusy(int milliseconds) {
-  if (const int code = sqlite3_busy_timeout(handle_, milliseconds); code != SQLITE_OK) Fail(code);
+void SqliteDatabase::WaitWhenBusy(BusyWait busy) {
+  busy_ = std::make_unique<BusyState>(BusyState{std::move(busy), std::nullopt});
+  if (const int code = sqlite3_busy_handler(handle_, &OnBusy, busy_.get()); code != SQLITE_OK) {
+    Fail(code);
+  }
 }
 
 void SqliteDatabase::Fail(int code) const {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -96,6 +98,23 @@ class StatementReset {
   SqliteStatement& statement_;
 };
 
+// How a connection waits for another's lock.
+struct BusyWait {
+  // The longest wait before a statement fails with SQLITE_BUSY.
+  int milliseconds = 0;
+  // Called once in each wait that has lasted a second.
+  std::function<void()> long_wait;
+  // Asked as the wait goes on; true ends it at once, the statement failing
+  // with SQLITE_BUSY. None: the wait runs its course.
+  std::function<bool()> give_up;
+};
+
+// Waits out `busy` as a connection's busy wait does, but for work that
+// SQLite fails at once instead of waiting (`attempt` true once done):
+// tries again every few milliseconds, telling and giving up as `busy` says.
+// Gives false when the wait ended without the work done.
+bool RetryWhileBusy(const BusyWait& busy, const std::function<bool()>& attempt);
+
 // One connection to a SQLite file.
 class SqliteDatabase {
  public:
@@ -125,9 +144,9 @@ class SqliteDatabase {
   // The row id the last INSERT of this connection gave.
   int64_t LastInsertRowId() const;
 
-  // How long a statement waits for another connection's lock before it
-  // fails with SQLITE_BUSY.
-  void WaitWhenBusy(int milliseconds);
+  // How a statement waits for another connection's lock before it fails
+  // with SQLITE_BUSY, for the life of the connection.
+  void WaitWhenBusy(BusyWait busy);
 
   // Runs `sql`, one or more statements that give no rows to read (rows they
   // give are dropped).
@@ -143,11 +162,16 @@ class SqliteDatabase {
   // Throws the failure of SQLite's last error on this connection with `code`.
   [[noreturn]] void Fail(int code) const;
 
+  struct BusyState;
+
  private:
   void Close() noexcept;
 
   std::string path_;
   sqlite3* handle_ = nullptr;
+  // Where SQLite's busy handler finds the wait; kept in place as the
+  // connection moves.
+  std::unique_ptr<BusyState> busy_;
 };
 
 // A write transaction: begun at once with BEGIN IMMEDIATE, so a writer

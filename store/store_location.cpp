@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "search/file_name.h"
 #include "search/system_error_text.h"
 #include "store/store_failure.h"
 
@@ -13,11 +14,6 @@ namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 #ifdef _WIN32
 // %LOCALAPPDATA%, or nothing when unset or not absolute.
@@ -52,10 +48,10 @@ std::string UsersOwnStorePath() {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
-    throw StoreFailure("jichuan-search: cannot make the folder " + Utf8Of(folder) + ": " +
+    throw StoreFailure("jichuan-search: cannot make the folder " + Utf8NameOf(folder) + ": " +
                        SystemErrorText(error));
   }
-  return Utf8Of(folder / "store.sqlite");
+  return Utf8NameOf(folder / "store.sqlite");
 }
 
 }  // namespace jichuan

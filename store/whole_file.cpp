@@ -7,6 +7,7 @@
 #include <random>
 #include <system_error>
 
+#include "search/file_name.h"
 #include "search/system_error_text.h"
 #include "store/store_failure.h"
 #include "store/whole_file_steps.h"
@@ -20,10 +21,6 @@ using whole_file_steps::MoveOver;
 using whole_file_steps::WriteFailure;
 using whole_file_steps::WriteNewFile;
 using whole_file_steps::WrittenFile;
-
-fs::path FilePath(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 // Whether the file at `path` holds exactly `bytes`; false when it cannot be read.
 bool HoldsExactly(const fs::path& path, std::string_view bytes) {
@@ -53,7 +50,7 @@ fs::path TemporaryBeside(const fs::path& path) {
 void ReplaceFileWhole(const std::string& path, std::string_view bytes) {
   fs::path temporary;
   try {
-    const fs::path target = WrittenFile(FilePath(path));
+    const fs::path target = WrittenFile(PathFromUtf8Name(path));
     if (HoldsExactly(target, bytes)) return;
     temporary = TemporaryBeside(target);
     WriteNewFile(temporary, target, bytes);
@@ -64,6 +61,21 @@ void ReplaceFileWhole(const std::string& path, std::string_view bytes) {
     throw StoreFailure("jichuan-search: cannot write " + path + ": " +
                        SystemErrorText(failure.error));
   }
+}
+
+std::optional<std::string> NewFileRefusal(const std::string& path) {
+  fs::path temporary;
+  std::error_code ignored;
+  try {
+    const fs::path target = WrittenFile(PathFromUtf8Name(path));
+    temporary = TemporaryBeside(target);
+    WriteNewFile(temporary, target, {});
+  } catch (const WriteFailure& failure) {
+    if (failure.made) fs::remove(temporary, ignored);
+    return SystemErrorText(failure.error);
+  }
+  fs::remove(temporary, ignored);
+  return std::nullopt;
 }
 
 }  // namespace jichuan

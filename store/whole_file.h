@@ -2,6 +2,7 @@
 // of one, whenever the writer stops.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,14 @@ namespace jichuan {
 // written; the old file is then as it was and no new file is left beside it.
 //   "jichuan-search: cannot write feed.xml: Permission denied"
 void ReplaceFileWhole(const std::string& path, std::string_view bytes);
+
+// Why ReplaceFileWhole could not write the file at `path` (UTF-8) whatever
+// the bytes: the system's reason when the new file it writes first cannot be
+// made beside the file it replaces (a link's target, as ReplaceFileWhole
+// follows it), as in a folder that takes no new file though the file in it
+// may be written; nothing when it can. The new file made to find out is
+// removed, and the file at `path` is left as it is.
+//   "Permission denied"
+std::optional<std::string> NewFileRefusal(const std::string& path);
 
 }  // namespace jichuan

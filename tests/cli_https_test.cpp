@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,36 @@ TEST_F(CliHttpsTest, UnknownAuthorityIsAFailureNamingTheReason) {
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("Secure connection to localhost failed: ")) << result.err;
   EXPECT_NE(result.err.find(kUnknownAuthority), std::string::npos) << result.err;
+}
+
+// The UTF-8 name of `path`, as a command line gives it.
+std::string Utf8Name(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// A Chinese --cacert name reaches the file whatever the system's code page,
+// and a failure names it as given.
+TEST_F(CliHttpsTest, ChineseAuthorityFileNameIsReadAndNamed) {
+  const fs::path authority = dir_ / fs::path(u8"测试证书.pem");
+  fs::copy_file(certificates_->AuthorityFile(), authority);
+  const ProcessResult trusted = RunIn(
+      dir_, JICHUAN_SEARCH_BINARY, {"--engine", Engine(), "--cacert", Utf8Name(authority), "kw"});
+  EXPECT_EQ(trusted.status, 0) << trusted.err;
+  EXPECT_EQ(trusted.out, "secure\thttps://a/1\n");
+
+  // It passes the check for a certificate, which only the TLS reading refuses.
+  const fs::path broken = dir_ / fs::path(u8"坏的证书.pem");
+  std::ofstream(broken, std::ios::binary)
+      << "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+  const ProcessResult refused = RunIn(dir_, JICHUAN_SEARCH_BINARY,
+                                      {"--engine", Engine(), "--cacert", Utf8Name(broken), "kw"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(
+      refused.err.find("Cannot read the certificate authority file " + Utf8Name(broken) + ": "),
+      std::string::npos)
+      << refused.err;
 }
 
 #ifndef _WIN32

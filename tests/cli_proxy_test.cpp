@@ -1,7 +1,7 @@
 // The built jichuan-search through a real proxy (tinyproxy) to nginx: --proxy
 // and the proxy variables, an https engine handed to the program with TLS
 // with its variables kept, the refusals of a proxy or of its address, and a
-// scripted proxy's own refusals.
+// scripted proxy's own refusals; an engine and a proxy on the IPv6 loopback.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -234,6 +234,55 @@ TEST_F(CliProxyTest, UnusableProxyAddressIsRefusedBeforeAnyRequest) {
     EXPECT_FALSE(Holds(result.err, "secret")) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
   }
+}
+
+// The engine's page names the Host the request gave as its one result's title.
+constexpr char kHostEchoSite[] = R"(
+  listen [::1]:@PORT@;
+  default_type text/html;
+  location = /s {
+    return 200 '<h3 class="t"><a href="http://example.com/1">host $http_host</a></h3>';
+  }
+)";
+
+struct Ipv6Case {
+  const char* name;
+  bool engine_on_ipv6;  // the engine's address is [::1]; otherwise 127.0.0.1
+  bool proxy;           // through tinyproxy listening on ::1
+};
+
+// An IPv6 literal is connected to over IPv6, for the engine and for a proxy;
+// its brackets stay in the Host field.
+TEST(CliIpv6Test, EngineAndProxyOnTheIpv6Loopback) {
+  if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+  if (!TinyproxyServer::Available()) GTEST_SKIP() << "tinyproxy is not installed";
+  if (!test_support::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  const fs::path dir = fs::path(::testing::TempDir()) / ("cli_ipv6_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const NginxServer engine(kHostEchoSite);
+  const TinyproxyServer proxy(
+      TinyproxyOptions{.connect_port = 0, .basic_auth = std::nullopt, .ipv6 = true});
+  const std::string port = std::to_string(engine.Port());
+  const Ipv6Case cases[] = {
+      {"EngineOnIpv6", true, false},
+      {"ProxyOnIpv6", false, true},
+  };
+  const ProxyVariables no_variables({});
+  for (const Ipv6Case& c : cases) {
+    const std::string host = c.engine_on_ipv6 ? "[::1]" : "127.0.0.1";
+    std::vector<std::string> args = {"--engine",
+                                     "http://" + host + ":" + port + "/s?wd=", "--timeout", "10"};
+    if (c.proxy) args.insert(args.end(), {"--proxy", proxy.Address()});
+    args.push_back("kw");
+    const std::string log_before = proxy.Log();
+    const ProcessResult result = RunIn(dir, JICHUAN_SEARCH_BINARY, args);
+    EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+    EXPECT_TRUE(result.out.starts_with("host " + host)) << c.name << ": " << result.out;
+    const bool proxied =
+        Holds(proxy.Log().substr(log_before.size()), "GET " + args[1] + "kw HTTP/1.1");
+    EXPECT_EQ(proxied, c.proxy) << c.name << ": " << proxy.Log();
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // message on standard error, no connection to the engine. Beside them, runs
 // that the same checks let through reach the engine with the right bytes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +176,85 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
         ),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+#ifndef _WIN32
+struct FeedPlaceCase {
+  std::string name;
+  // Where the feed file is, below the scratch folder's "shut" folder, which
+  // refuses new files; and the --feed name given, a link to it when not
+  // the file itself.
+  std::string feed_file;
+  std::string feed_given;
+  std::string expected;
+};
+
+class CliFeedPlaceTest : public ::testing::TestWithParam<FeedPlaceCase> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("cli_feed_place_" + GetParam().name);
+    fs::create_directories(dir_ / "shut");
+  }
+  void TearDown() override {
+    fs::permissions(dir_ / "shut", fs::perms::all);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+// The feed is written through a new file beside the one it replaces: a
+// folder that takes no new file is refused at the start, although the feed
+// file in it may be written. The superuser makes files in any folder, so it
+// runs the program as nobody; a name long enough for the feed file but not
+// for the new one beside it refuses the superuser too.
+TEST_P(CliFeedPlaceTest, RefusedWhenNoNewFileCanBeMadeBesideIt) {
+  const FeedPlaceCase& place = GetParam();
+  const fs::path feed = dir_ / place.feed_file;
+  std::ofstream(feed) << "<feed/>";
+  fs::permissions(feed, fs::perms::all);
+  if (place.feed_given != place.feed_file) fs::create_symlink(feed, dir_ / place.feed_given);
+  std::vector<std::string> run_as;
+  const bool shut_by_permission = place.feed_file.starts_with("shut/");
+  if (shut_by_permission && geteuid() == 0) {
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv runs the program as nobody";
+    run_as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  fs::permissions(dir_ / "shut", fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  const ScriptedServer engine({test_support::Reply(kOkReply)});
+  std::vector<std::string> args = {
+      JICHUAN_SEARCH_BINARY,        "--engine", engine.Address("/s?ie=gbk&wd="),    "--store",
+      (dir_ / "s.sqlite").string(), "--feed",   (dir_ / place.feed_given).string(), "ip"};
+  args.insert(args.begin(), run_as.begin(), run_as.end());
+  const std::string program = args.front();
+  args.erase(args.begin());
+  const ProcessResult result = test_support::RunIn(dir_, program, args);
+
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_EQ(result.err, WithDir(place.expected, dir_.string()) + "\n");
+  EXPECT_EQ(engine.ConnectionCount(), 0);
+  EXPECT_EQ(test_support::ReadWholeFile(feed), "<feed/>");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "shut"), fs::directory_iterator()),
+            place.feed_file.starts_with("shut/") ? 1 : 0);
+}
+
+// Long enough for the file, too long by its temporary's marks for the new one.
+const std::string kLongName = std::string(245, 'f') + ".xml";
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CliFeedPlaceTest,
+    ::testing::Values(
+        FeedPlaceCase{"ShutFolder", "shut/feed.xml", "shut/feed.xml",
+                      "jichuan-search: cannot write the --feed file {dir}/shut/feed.xml: "
+                      "Permission denied."},
+        FeedPlaceCase{"LinkIntoAShutFolder", "shut/feed.xml", "feed.xml",
+                      "jichuan-search: cannot write the --feed file {dir}/feed.xml: Permission "
+                      "denied."},
+        FeedPlaceCase{"NameTooLongForTheNewFile", kLongName, kLongName,
+                      "jichuan-search: cannot write the --feed file {dir}/" + kLongName +
+                          ": File name too long."}),
+    [](const ::testing::TestParamInfo<FeedPlaceCase>& info) { return info.param.name; });
+#endif
 
 using CliCheckedRunTest = CliRunCaseTest;
 

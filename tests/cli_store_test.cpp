@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -321,6 +322,65 @@ TEST_F(CliStoreTest, UsesTheUsersOwnStoreWhenNoneIsNamed) {
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(Lines(listed.out).size(), 2u) << listed.out;
 }
+
+struct NoOwnStoreCase {
+  std::string name;
+  // XDG_DATA_HOME and HOME for the run, below the test's folder; empty: unset.
+  std::string data_home;
+  std::string home;
+  std::string told;  // the store's message
+};
+
+class CliNoOwnStoreTest : public CliStoreTest,
+                          public ::testing::WithParamInterface<NoOwnStoreCase> {};
+
+// With no place for the user's own store the run goes on without it, as it
+// does with a store it cannot write: every row written, the reason told, and
+// the run ends with 1.
+TEST_P(CliNoOwnStoreTest, RunGoesOnWithoutTheStore) {
+  StartEngine();
+  // Neither place can be made: a plain file stands where a folder must be.
+  std::ofstream(dir_ / "file") << "x";
+  const NoOwnStoreCase& place = GetParam();
+  auto variable = [&](const char* name, const std::string& value) {
+    const char* const earlier = std::getenv(name);
+    std::optional<std::string> kept;
+    if (earlier) kept = earlier;
+    value.empty() ? unsetenv(name) : setenv(name, (dir_ / value).c_str(), 1);
+    return kept;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& kept) {
+    kept ? setenv(name, kept->c_str(), 1) : unsetenv(name);
+  };
+  const std::optional<std::string> data_home = variable("XDG_DATA_HOME", place.data_home);
+  const std::optional<std::string> home = variable("HOME", place.home);
+  const ProcessResult search = Run({"--engine", Engine("/s"), "--delay", "0", "--new", "kw"});
+  restore("XDG_DATA_HOME", data_home);
+  restore("HOME", home);
+
+  EXPECT_EQ(search.status, 1) << search.err;
+  EXPECT_EQ(search.out, "kw one\thttp://r.example/kw/1\nkw two\thttp://r.example/kw/2\n");
+  std::string told = place.told;
+  if (const size_t at = told.find("@DIR@"); at != std::string::npos) {
+    told.replace(at, 5, dir_.string());
+  }
+  EXPECT_EQ(Lines(search.err),
+            (std::vector<std::string>{
+                told,
+                "jichuan-search: the run goes on without the store, and --new can no longer tell "
+                "new rows from known ones: every row is written from here on."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CliNoOwnStoreTest,
+    ::testing::Values(
+        NoOwnStoreCase{"HomeUnset", "", "",
+                       "jichuan-search: no folder for the store: neither XDG_DATA_HOME nor HOME "
+                       "is set."},
+        NoOwnStoreCase{"FolderCannotBeMade", "", "file",
+                       "jichuan-search: cannot make the folder @DIR@/file/.local/share/jichuan: "
+                       "Not a directory"}),
+    [](const auto& info) { return info.param.name; });
 
 // What feedparser (a real feed reader's library) makes of the feed: "bozo"
 // when it is not well-formed, then an entry a line, id, link, title and
@@ -728,6 +788,49 @@ TEST_F(CliStoreTest, TwoRunsAtOnceBothKeepAllTheirRows) {
   EXPECT_EQ(Lines(first->Out()).size(), 60u);
   EXPECT_EQ(Lines(second->Out()).size(), 60u);
   EXPECT_EQ(Lines(List().out).size(), 120u);
+}
+
+// Holds the store named by its first word in a write transaction until
+// killed, saying "held" once it does.
+constexpr char kStoreHolder[] = R"(
+import sqlite3, sys, time
+store = sqlite3.connect(sys.argv[1], isolation_level=None)
+store.execute("BEGIN EXCLUSIVE")
+print("held", flush=True)
+time.sleep(120)
+)";
+
+// A store another program holds is waited for: the wait is told once after a
+// second, and Ctrl-C ends it as it ends a run.
+TEST_F(CliStoreTest, WaitForAHeldStoreIsToldAndEndedByCtrlC) {
+  StartEngine();
+  ASSERT_EQ(Search("/s", {"kw"}).status, 0);
+  RunningProgram holder(dir_, "/usr/bin/python3", {"-c", kStoreHolder, Store()}, "holder");
+  ASSERT_TRUE(holder.WaitForOutput("held\n", milliseconds(10000))) << holder.Err();
+
+  const auto started = std::chrono::steady_clock::now();
+  RunningProgram run(dir_, JICHUAN_SEARCH_BINARY,
+                     {"--engine", Engine("/s"), "--store", Store(), "--delay", "0", "kw"});
+  const std::string waiting = "jichuan-search: waiting for the store " + Store() +
+                              ", which another program is writing; Ctrl-C stops the run.\n";
+  while (run.Err().find(waiting) == std::string::npos &&
+         std::chrono::steady_clock::now() - started < milliseconds(10000)) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  const auto told_after = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(run.Err().starts_with(waiting)) << run.Err();
+  EXPECT_GE(told_after, milliseconds(900));
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_EQ(run.Err(), waiting) << "told once";
+
+  const auto interrupted = std::chrono::steady_clock::now();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(milliseconds(5000)), 130) << run.Err();
+  EXPECT_LT(std::chrono::steady_clock::now() - interrupted, milliseconds(2000));
+  EXPECT_EQ(run.Out(), "");
+  EXPECT_NE(run.Err().find("jichuan-search: interrupted before \"kw\" was searched"),
+            std::string::npos)
+      << run.Err();
 }
 
 struct ForeignCase {

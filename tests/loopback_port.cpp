@@ -20,19 +20,19 @@ constexpr int kNoSignal = 0;
 void CloseSocket(Socket socket) { closesocket(socket); }
 
 // Windows sockets need the library started once per process.
-Socket OpenSocket() {
+Socket OpenSocket(int family = AF_INET) {
   static const bool started = [] {
     WSADATA data;
     return WSAStartup(MAKEWORD(2, 2), &data) == 0;
   }();
-  return started ? socket(AF_INET, SOCK_STREAM, 0) : INVALID_SOCKET;
+  return started ? socket(family, SOCK_STREAM, 0) : INVALID_SOCKET;
 }
 #else
 using Socket = int;
 using AddressLength = socklen_t;
 constexpr int kNoSignal = MSG_NOSIGNAL;
 void CloseSocket(Socket socket) { close(socket); }
-Socket OpenSocket() { return socket(AF_INET, SOCK_STREAM, 0); }
+Socket OpenSocket(int family = AF_INET) { return socket(family, SOCK_STREAM, 0); }
 #endif
 
 sockaddr_in Loopback(uint16_t port) {
@@ -54,8 +54,21 @@ uint16_t BindFreePort(Socket socket) {
   return ntohs(address.sin_port);
 }
 
+sockaddr_in6 Ipv6Loopback(uint16_t port) {
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  address.sin6_port = htons(port);
+  return address;
+}
+
 bool ConnectTo(Socket socket, uint16_t port) {
   const sockaddr_in address = Loopback(port);
+  return connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool ConnectToIpv6(Socket socket, uint16_t port) {
+  const sockaddr_in6 address = Ipv6Loopback(port);
   return connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
@@ -72,11 +85,19 @@ std::string LoopbackAddress(uint16_t port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
-bool LoopbackAccepts(uint16_t port) {
-  const Socket socket = OpenSocket();
-  const bool connected = ConnectTo(socket, port);
+bool LoopbackAccepts(uint16_t port, bool ipv6) {
+  const Socket socket = OpenSocket(ipv6 ? AF_INET6 : AF_INET);
+  const bool connected = ipv6 ? ConnectToIpv6(socket, port) : ConnectTo(socket, port);
   CloseSocket(socket);
   return connected;
+}
+
+bool HasIpv6Loopback() {
+  const Socket socket = OpenSocket(AF_INET6);
+  sockaddr_in6 address = Ipv6Loopback(0);
+  const bool bound = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  CloseSocket(socket);
+  return bound;
 }
 
 std::string LoopbackExchange(uint16_t port, std::string_view request) {

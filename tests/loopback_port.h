@@ -15,8 +15,12 @@ uint16_t UnusedLoopbackPort();
 // "http://127.0.0.1:PORT" followed by `path`.
 std::string LoopbackAddress(uint16_t port, const std::string& path);
 
-// True when a connection to the port of 127.0.0.1 is accepted.
-bool LoopbackAccepts(uint16_t port);
+// True when a connection to the port of 127.0.0.1 (of ::1 with `ipv6`) is
+// accepted.
+bool LoopbackAccepts(uint16_t port, bool ipv6 = false);
+
+// True when a socket can be bound to ::1, the IPv6 loopback address.
+bool HasIpv6Loopback();
 
 // Connects to the port of 127.0.0.1, sends `request`, and gives all that comes
 // back until the server closes; empty when the connection fails.

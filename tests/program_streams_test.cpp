@@ -1,6 +1,7 @@
 // The process side of jichuan-search: console text, UTF-8 or GBK, cut
 // between writes, and file names beyond ASCII.
 #include "cli/program_streams.h"
+#include "search/file_name.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -136,7 +137,7 @@ TEST(Utf8FileNameTest, ChineseNameOpensTheFileOfThatName) {
       std::filesystem::path(::testing::TempDir()) / "program_streams_test";
   std::filesystem::create_directories(dir);
   const std::string name = "情报 页面.html";
-  const std::filesystem::path path = dir / PathFromUtf8(name);
+  const std::filesystem::path path = dir / PathFromUtf8Name(name);
   std::filesystem::remove(path);
 
   const std::u8string path_u8 = path.u8string();

@@ -45,7 +45,9 @@ class StoreRecorderTest : public ::testing::Test {
             .resolve = resolve,
             .engine_prefix = kEngine,
             .options_utf8 = "kw",
-            .feed_named_after = (dir_ / store).string()};
+            .feed_named_after = (dir_ / store).string(),
+            .tell_now = nullptr,
+            .give_up = nullptr};
   }
 
   fs::path dir_;

@@ -24,7 +24,7 @@ std::string Config(const std::filesystem::path& dir, uint16_t port,
                    const TinyproxyOptions& options) {
   std::ostringstream config;
   config << "Port " << port << "\n"
-         << "Listen 127.0.0.1\n"
+         << "Listen " << (options.ipv6 ? "::1" : "127.0.0.1") << "\n"
          << "Timeout 30\n"
          << "MaxClients 16\n"
          << "PidFile \"" << (dir / "tinyproxy.pid").string() << "\"\n"
@@ -39,7 +39,7 @@ std::string Config(const std::filesystem::path& dir, uint16_t port,
 
 bool TinyproxyServer::Available() { return access(kBinary, X_OK) == 0; }
 
-TinyproxyServer::TinyproxyServer(const TinyproxyOptions& options) {
+TinyproxyServer::TinyproxyServer(const TinyproxyOptions& options) : ipv6_(options.ipv6) {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "jichuan-tinyproxy-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("tinyproxy: no folder");
@@ -58,7 +58,9 @@ TinyproxyServer::~TinyproxyServer() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string TinyproxyServer::Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string TinyproxyServer::Address() const {
+  return (ipv6_ ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 std::string TinyproxyServer::Log() const {
   std::ifstream log(dir_ / "tinyproxy.log");
@@ -80,7 +82,7 @@ bool TinyproxyServer::TryStart(const TinyproxyOptions& options) {
       pid_ = -1;
       return false;
     }
-    if (LoopbackAccepts(port_)) return true;
+    if (LoopbackAccepts(port_, ipv6_)) return true;
     std::this_thread::sleep_for(10ms);
   }
   Stop();

@@ -18,6 +18,8 @@ struct TinyproxyOptions {
   uint16_t connect_port = 0;
   // "user password": only requests with these credentials are served.
   std::optional<std::string> basic_auth;
+  // Listens on ::1 instead of 127.0.0.1.
+  bool ipv6 = false;
 };
 
 class TinyproxyServer {
@@ -33,7 +35,7 @@ class TinyproxyServer {
   TinyproxyServer& operator=(const TinyproxyServer&) = delete;
 
   uint16_t Port() const { return port_; }
-  // "http://127.0.0.1:PORT".
+  // "http://127.0.0.1:PORT" ("http://[::1]:PORT" on IPv6).
   std::string Address() const;
   // What tinyproxy has logged so far; each request it is asked shows as its
   // request line ("GET http://127.0.0.1:8080/s HTTP/1.1", "CONNECT
@@ -46,6 +48,7 @@ class TinyproxyServer {
 
   std::filesystem::path dir_;
   uint16_t port_ = 0;
+  bool ipv6_ = false;
   pid_t pid_ = -1;
 };
 

@@ -6,6 +6,7 @@
 
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
+#include "search/file_name.h"
 #include "search/system_error_text.h"
 
 namespace jichuan {
@@ -21,9 +22,9 @@ constexpr size_t kPieceBytes = 1 << 16;
 std::optional<OutputContinuation> FileContinuation(const std::string& path, OutputFormat format) {
   OutputEndFinder finder(format);
   std::error_code missing;
-  if (!fs::exists(PathFromUtf8(path), missing)) return finder.Continuation();
+  if (!fs::exists(PathFromUtf8Name(path), missing)) return finder.Continuation();
   errno = 0;
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
+  std::ifstream in(PathFromUtf8Name(path), std::ios::binary);
   std::string piece(kPieceBytes, '\0');
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -53,7 +54,7 @@ RowOutput::RowOutput(const CliOptions& options, std::ostream& standard_output)
     }
     return;
   }
-  const fs::path file = PathFromUtf8(*path_);
+  const fs::path file = PathFromUtf8Name(*path_);
   std::ios::openmode mode = std::ios::binary | std::ios::trunc;
   if (options.start_at_utf8) {
     const OutputContinuation continuation = OutputFileContinuation(*path_, options.format);

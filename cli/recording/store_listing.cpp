@@ -15,6 +15,7 @@
 #include "cli/run/keyword_list.h"
 #include "cli/run/run_checks.h"
 #include "search/code_page.h"
+#include "search/file_name.h"
 
 namespace jichuan {
 namespace {
@@ -45,7 +46,7 @@ StoredResultFilter Filter(const CliOptions& options, std::istream& in) {
 
 bool FileExists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::exists(PathFromUtf8(path), ignored);
+  return std::filesystem::exists(PathFromUtf8Name(path), ignored);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include "cli/recording/store_recorder.h"
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "cli/command_line_failure.h"
 #include "cli/recording/result_identity.h"
 #include "search/code_page.h"
+#include "search/file_name.h"
 #include "store/atom_feed.h"
+#include "store/store_location.h"
 
 namespace jichuan {
 namespace {
@@ -28,16 +32,37 @@ GatheredRow Gathered(const DetailedRow& row, const ResultIdentity& identity) {
           .advertisement = identity.basis == IdentityBasis::kAdvertisement};
 }
 
+// Tells, once in all the waits for the store at `path`, that the run waits.
+StoreWait TellingWait(const StoreRecorderSettings& settings, const std::string& path) {
+  StoreWait wait{.long_wait = nullptr, .give_up = settings.give_up};
+  if (settings.tell_now) {
+    wait.long_wait = [tell = settings.tell_now, path,
+                      told = std::make_shared<std::atomic<bool>>()] {
+      if (told->exchange(true)) return;
+      tell("jichuan-search: waiting for the store " + path +
+           ", which another program is writing; Ctrl-C stops the run.");
+    };
+  }
+  return wait;
+}
+
 }  // namespace
 
 StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings)
     : settings_(settings), engine_links_(settings.engine_prefix) {
   try {
-    store_.emplace(ResultStore::Open(settings_.store_path));
+    store_path_ = settings_.store_path ? *settings_.store_path : UsersOwnStorePath();
+    store_.emplace(ResultStore::Open(store_path_, TellingWait(settings_, store_path_)));
     run_ = store_->BeginRun(GbkToUtf8(settings_.engine_prefix.View()), settings_.options_utf8);
   } catch (const ForeignStoreFailure&) {
     throw;
   } catch (const StoreFailure& failure) {
+    if (settings_.give_up && settings_.give_up()) {
+      failed_ = true;
+      notes_.push_back("jichuan-search: the run was interrupted while it waited for the store " +
+                       store_path_ + "; nothing of it is recorded.");
+      return;
+    }
     Fail(failure);
   }
 }
@@ -103,11 +128,11 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   // A store that never opened has nothing to give; its failure was noted.
   if (!store_) return false;
   std::error_code error;
-  const std::filesystem::path path(std::u8string(feed_path.begin(), feed_path.end()));
-  if (!delivered_new_ && std::filesystem::exists(path, error)) return true;
+  if (!delivered_new_ && std::filesystem::exists(PathFromUtf8Name(feed_path), error)) return true;
   try {
-    ReplaceFileWhole(feed_path, AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
-                                         FeedTitle(settings_.feed_named_after)));
+    ReplaceFileWhole(feed_path,
+                     AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
+                              FeedTitle(settings_.feed_named_after.value_or(store_path_))));
     return true;
   } catch (const StoreFailure& failure) {
     notes_.push_back(FailureText(failure));

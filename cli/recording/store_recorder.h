@@ -2,6 +2,7 @@
 // of them the store had never seen: for --store, --new and --feed.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,8 +18,9 @@
 namespace jichuan {
 
 struct StoreRecorderSettings {
-  // UTF-8 file name of the store.
-  std::string store_path;
+  // UTF-8 file name of the store; none for the user's own
+  // (UsersOwnStorePath), whose place is found as the store opens.
+  std::optional<std::string> store_path;
   // Keep only the rows whose result the store had never seen (--new).
   bool only_new = false;
   // The run looks up link targets (--resolve).
@@ -28,8 +30,15 @@ struct StoreRecorderSettings {
   // The options as given, one text (UTF-8), for the run's record.
   std::string options_utf8;
   // UTF-8 path of the file the feed's title names (FeedTitle): the
-  // --keywords file, else the store.
-  std::string feed_named_after;
+  // --keywords file; none for the store.
+  std::optional<std::string> feed_named_after;
+  // Tells a line (UTF-8, without line end) at once: that the run waits for
+  // the store, which another program holds, once the wait has lasted a
+  // second; once in the recorder's life. None: not told.
+  std::function<void(const std::string&)> tell_now;
+  // Asked as the store is waited for; true ends the wait, and the store
+  // fails. None: the wait runs its course.
+  std::function<bool()> give_up;
 };
 
 // Records a run in the store. What the user must hear of it waits in
@@ -38,8 +47,11 @@ struct StoreRecorderSettings {
 // store's message, naming it, then what the run does without it), nothing
 // more is recorded, and every row is kept from then on, --new or not; but a
 // store that opens for reading only (a read-only file or folder) still tells
-// --new which results it holds, and each new one is kept once. A file that
-// is not a store of ours is refused before anything is recorded.
+// --new which results it holds, and each new one is kept once. The user's
+// own store with no place to be (no variable names one, or its folder cannot
+// be made) is a store that cannot be opened. A file that is not a store of
+// ours is refused before anything is recorded. A wait for the store that
+// give_up ends before the run is recorded records nothing of the run.
 class StoreRecorder {
  public:
   // Opens the store and records the run's start. Throws ForeignStoreFailure
@@ -84,6 +96,8 @@ class StoreRecorder {
 
   StoreRecorderSettings settings_;
   EngineLinks engine_links_;
+  // The store's UTF-8 file name, once its place is known.
+  std::string store_path_;
   std::vector<std::string> notes_;
   std::optional<ResultStore> store_;
   std::optional<int64_t> run_;

@@ -9,6 +9,7 @@
 #include "cli/program_streams.h"
 #include "search/byte_text.h"
 #include "search/code_page.h"
+#include "search/file_name.h"
 
 namespace jichuan {
 namespace {
@@ -90,7 +91,7 @@ std::vector<ListedKeyword> ReadKeywordFile(const std::string& path, std::istream
     }
     return keywords;
   }
-  std::ifstream file(PathFromUtf8(path), std::ios::binary);
+  std::ifstream file(PathFromUtf8Name(path), std::ios::binary);
   if (!file) throw FileFailure("open the keyword file", path);
   std::vector<ListedKeyword> keywords = ReadKeywordLines(file, encoding, source);
   if (file.bad()) throw CommandLineFailure("jichuan-search: cannot read the keyword file " + path);

@@ -298,15 +298,16 @@ std::optional<StoreRecorder> OpenStore(const CliOptions& options,
                                        const HarvestPlan& plan, std::ostream& err) {
   std::optional<StoreRecorder> recorder;
   if (!options.UsesStore()) return recorder;
-  const std::string store_path = options.store_path ? *options.store_path : UsersOwnStorePath();
   const bool named_list = options.keywords_path && *options.keywords_path != "-";
-  recorder.emplace(
-      StoreRecorderSettings{.store_path = store_path,
-                            .only_new = options.only_new,
-                            .resolve = options.resolve,
-                            .engine_prefix = plan.engine_prefix,
-                            .options_utf8 = ShellWords(args),
-                            .feed_named_after = named_list ? *options.keywords_path : store_path});
+  recorder.emplace(StoreRecorderSettings{
+      .store_path = options.store_path,
+      .only_new = options.only_new,
+      .resolve = options.resolve,
+      .engine_prefix = plan.engine_prefix,
+      .options_utf8 = ShellWords(args),
+      .feed_named_after = named_list ? options.keywords_path : std::nullopt,
+      .tell_now = [&err](const std::string& line) { WriteAndFlush(err, MessageLine(line)); },
+      .give_up = &RunInterruption::Interrupted});
   for (const std::string& note : recorder->TakeNotes()) WriteAndFlush(err, MessageLine(note));
   return recorder;
 }

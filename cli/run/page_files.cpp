@@ -15,6 +15,7 @@
 
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
+#include "search/file_name.h"
 
 namespace jichuan {
 
@@ -76,7 +77,7 @@ std::string ReadAll(size_t expected_size, ReadSome read_some) {
 // The size of the file at `path`, or 0 when it has none to tell (a pipe).
 size_t FileSize(const std::string& path) {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
+  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8Name(path), error);
   return error ? 0 : static_cast<size_t>(size);
 }
 
@@ -108,7 +109,7 @@ ByteText ReadPageBody(const std::string& path, std::istream& standard_input) {
 
 void WritePageBody(const std::string& path, const ByteText& body) {
   errno = 0;
-  std::ofstream file(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+  std::ofstream file(PathFromUtf8Name(path), std::ios::binary | std::ios::trunc);
   if (!file) throw FileFailure("create", path);
   file.write(body.View().data(), static_cast<std::streamsize>(body.View().size()));
   file.close();

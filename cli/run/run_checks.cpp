@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,7 +14,9 @@
 #include "cli/output/row_output.h"
 #include "cli/program_streams.h"
 #include "fetch/web/secure_channel.h"
+#include "search/file_name.h"
 #include "search/system_error_text.h"
+#include "store/whole_file.h"
 
 namespace jichuan {
 namespace {
@@ -48,11 +51,11 @@ std::string FolderOf(std::string_view path) {
 
 void CheckCertificateFile(const std::string& path) {
   std::error_code ignored;
-  if (fs::is_directory(PathFromUtf8(path), ignored)) {
+  if (fs::is_directory(PathFromUtf8Name(path), ignored)) {
     throw FileRefusal("read", "--cacert", path, "it is a folder");
   }
   errno = 0;
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
+  std::ifstream in(PathFromUtf8Name(path), std::ios::binary);
   if (!in) throw FileRefusal("read", "--cacert", path);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw FileRefusal("read", "--cacert", path);
@@ -65,16 +68,16 @@ void CheckCertificateFile(const std::string& path) {
 void CheckFolderOf(std::string_view option, const std::string& path) {
   const std::string folder = FolderOf(path);
   std::error_code ignored;
-  if (!fs::is_directory(PathFromUtf8(folder), ignored)) {
+  if (!fs::is_directory(PathFromUtf8Name(folder), ignored)) {
     throw FileRefusal("write", option, path, "there is no folder " + folder);
   }
-  if (fs::is_directory(PathFromUtf8(path), ignored)) {
+  if (fs::is_directory(PathFromUtf8Name(path), ignored)) {
     throw FileRefusal("write", option, path, "it is a folder");
   }
 }
 
 void CheckWritableFile(std::string_view option, const std::string& path) {
-  const fs::path file = PathFromUtf8(path);
+  const fs::path file = PathFromUtf8Name(path);
   CheckFolderOf(option, path);
   std::error_code ignored;
   const bool existed = fs::exists(file, ignored);
@@ -88,13 +91,23 @@ void CheckWritableFile(std::string_view option, const std::string& path) {
   if (!existed) fs::remove(fs::canonical(file, ignored), ignored);
 }
 
+// The feed is written through a new file beside it (ReplaceFileWhole): a
+// folder that takes none fails the feed after the whole run, though the feed
+// file in it may be written.
+void CheckFeedFile(const std::string& path) {
+  CheckWritableFile("--feed", path);
+  if (const std::optional<std::string> refusal = NewFileRefusal(path)) {
+    throw FileRefusal("write", "--feed", path, *refusal);
+  }
+}
+
 }  // namespace
 
 void CheckRunFiles(const CliOptions& options) {
   if (options.cacert_path) CheckCertificateFile(*options.cacert_path);
   if (options.save_page_path) CheckWritableFile("--save-page", *options.save_page_path);
   if (options.failed_path) CheckWritableFile("--failed", *options.failed_path);
-  if (options.feed_path) CheckWritableFile("--feed", *options.feed_path);
+  if (options.feed_path) CheckFeedFile(*options.feed_path);
   // A store that cannot be written is still read and its run goes on; only
   // where it cannot be at all is refused.
   if (options.store_path && !options.list) CheckFolderOf("--store", *options.store_path);

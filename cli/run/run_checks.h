@@ -14,7 +14,9 @@ namespace jichuan {
 //     ("-----BEGIN CERTIFICATE-----");
 //     "jichuan-search: the --cacert file a.pem holds no PEM certificate."
 //   --save-page, --failed, --feed and --output: the folder exists and the
-//     file can be written; with --start-at, --output's end must be one its
+//     file can be written; for --feed, a new file can be made in the folder
+//     it is written in (a link's target's), as the feed is written through
+//     one; with --start-at, --output's end must be one its
 //     format can go on from (OutputFileContinuation);
 //   --store (of a search): the folder exists and the store is not a folder;
 //     a store that cannot be written is the run's to tell;

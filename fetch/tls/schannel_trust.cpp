@@ -12,6 +12,8 @@
 #include "fetch/address_lookup.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/web/secure_channel.h"
+#include "search/code_page.h"
+#include "search/file_name.h"
 
 namespace jichuan {
 namespace {
@@ -32,8 +34,9 @@ Store OwnStore(HCERTSTORE store) {
 }
 
 [[noreturn]] void ThrowUnreadable(const std::string& file, const std::string& why) {
-  throw SecureChannelFailure("Cannot read the certificate authority file " + file + ": " + why +
-                             ".");
+  // The message is GBK, as every failure's.
+  throw SecureChannelFailure("Cannot read the certificate authority file " + Utf8ToGbk(file) +
+                             ": " + why + ".");
 }
 
 // Adds each "BEGIN CERTIFICATE" block of `pem` to `store`; answers how many.
@@ -163,7 +166,7 @@ Chain BuildChain(PCCERT_CONTEXT server, HCERTSTORE authorities) {
 SchannelTrust::SchannelTrust(const std::optional<std::string>& extra_authority_file) {
   if (!extra_authority_file) return;
   const std::string& file = *extra_authority_file;
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(PathFromUtf8Name(file), std::ios::binary);
   if (!in) ThrowUnreadable(file, "it cannot be opened");
   const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) ThrowUnreadable(file, "it cannot be read");

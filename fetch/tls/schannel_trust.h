@@ -28,9 +28,9 @@ namespace jichuan {
 
 class SchannelTrust {
  public:
-  // `extra_authority_file`: a PEM file of certificate authorities trusted
-  // besides the system's. Throws SecureChannelFailure when it cannot be read
-  // or holds no certificate:
+  // `extra_authority_file`: the UTF-8 name of a PEM file of certificate
+  // authorities trusted besides the system's. Throws SecureChannelFailure
+  // when it cannot be read or holds no certificate, naming it in GBK:
   // "Cannot read the certificate authority file FILE: it holds no certificate."
   explicit SchannelTrust(const std::optional<std::string>& extra_authority_file);
 

@@ -16,6 +16,7 @@
 #include "fetch/bounded_wait.h"
 #include "fetch/fetch_failure.h"
 #include "fetch/socket_error_codes.h"
+#include "search/code_page.h"
 
 namespace jichuan {
 namespace {
@@ -91,8 +92,9 @@ std::shared_ptr<const SecureTrust> LoadSecureTrust(
   if (extra_authority_file) {
     context.load_verify_file(*extra_authority_file, error);
     if (error) {
+      // The message is GBK, as every failure's.
       throw SecureChannelFailure("Cannot read the certificate authority file " +
-                                 *extra_authority_file + ": " + error.message() + ".");
+                                 Utf8ToGbk(*extra_authority_file) + ": " + error.message() + ".");
     }
   }
   context.set_verify_mode(ssl::verify_peer);

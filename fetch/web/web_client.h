@@ -23,7 +23,8 @@ struct WebClientSettings {
   FetchBounds bounds;
   // The User-Agent line's value; the request is otherwise the five lines.
   std::string user_agent;
-  // A PEM file of certificate authorities trusted besides the system's.
+  // A PEM file of certificate authorities trusted besides the system's, by
+  // its UTF-8 name.
   std::optional<std::string> extra_authority_file;
   // The proxies requests go through; none unless set.
   ProxySettings proxies;
