@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/engine_gate.h"
@@ -86,6 +87,34 @@ class HarvestReport {
   // (and was reported). Called in keyword order, after the keyword's last
   // page was handed on; never for the keyword a run stopped at.
   virtual void KeywordEnded(size_t index) = 0;
+};
+
+// The rows of one result page as its scan finds them: the one place a
+// scanned row becomes a DetailedRow. Each gets the page's keyword and number,
+// its rank on the page (from 1, in page order) and whether it is an
+// advertisement (its URL the advertisement redirect of `engine_prefix`,
+// IsEngineAdLink); no target.
+class FoundRows : public ResultRows {
+ public:
+  FoundRows(ByteText keyword, int32_t page, ByteText engine_prefix)
+      : keyword_(std::move(keyword)), page_(page), engine_prefix_(std::move(engine_prefix)) {}
+
+  void AppendRow(const ByteText& title, const ByteText& url) override;
+
+  // The rows found and not taken yet; ranks go on across takings.
+  std::vector<DetailedRow>& Rows() { return rows_; }
+  // Forgets every row found: the next is ranked 1 again.
+  void Clear() {
+    rows_.clear();
+    rank_ = 0;
+  }
+
+ private:
+  ByteText keyword_;
+  int32_t page_;
+  ByteText engine_prefix_;
+  int32_t rank_ = 0;
+  std::vector<DetailedRow> rows_;
 };
 
 // The mark of a failure that says the engine asked for verification, or nothing.
