@@ -26,9 +26,7 @@ namespace {
 class SavedPageRows : public ResultRows {
  public:
   explicit SavedPageRows(const SavedRowBatches& each_batch)
-      : found_(ByteText(), 1, SearchAddressPrefix()), each_batch_(each_batch) {
-    found_.Rows().reserve(kSavedRowBatch);
-  }
+      : found_(ByteText(), 1, SearchAddressPrefix()), each_batch_(each_batch) {}
 
   void AppendRow(const ByteText& title, const ByteText& url) override {
     found_.AppendRow(title, url);
