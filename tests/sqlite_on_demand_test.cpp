@@ -1,4 +1,4 @@
-#include "store/sqlite_on_demand.h"
+#include "store/sqlite/sqlite_on_demand.h"
 
 #include <gtest/gtest.h>
 
