@@ -176,7 +176,8 @@ read -r open_1 open_4 < <(least_cpu_times "$runs" "$(ours "$work/open-1mb.html")
 echo "open \"<h3 \" blocks CPU: 1 MB $(ms "$open_1"), 4 MB $(ms "$open_4")"
 report "open blocks: CPU time 4 MB / 1 MB" "$(ratio "$open_4" "$open_1")" 4.5 ""
 
-open_peak=$(peak_kib "$binary" --page "$work/open-50mb.html")
+# A run that gives up (out of memory) is measured too, up to where it stopped.
+open_peak=$(peak_kib "$binary" --page "$work/open-50mb.html" || true)
 echo "open \"<h3 \" blocks, 50 MB: peak memory $open_peak KiB"
 report "open blocks 50 MB: peak memory of jichuan-search" "$open_peak" $((432 * 1024)) " KiB"
 
