@@ -1,6 +1,7 @@
 #include "cli/search_command.h"
 
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "cli/command_line_failure.h"
@@ -11,6 +12,7 @@
 #include "cli/output/row_output.h"
 #include "cli/program_streams.h"
 #include "cli/recording/store_listing.h"
+#include "cli/run/harvest.h"
 #include "cli/run/live_search.h"
 #include "cli/run/page_files.h"
 #include "cli/run/run_checks.h"
@@ -19,21 +21,46 @@
 
 namespace jichuan {
 
+namespace {
+
+// Hands the rows found on to their taker a batch at a time.
+class SavedPageRows : public ResultRows {
+ public:
+  explicit SavedPageRows(const SavedRowBatches& each_batch)
+      : engine_(SearchAddressPrefix()), found_(ByteText(), 1, engine_), each_batch_(each_batch) {}
+
+  void AppendRow(const ByteText& title, const ByteText& url) override {
+    found_.AppendRow(title, url);
+    if (found_.Rows().size() >= kSavedRowBatch) HandOn();
+  }
+
+  void HandOn() {
+    if (found_.Rows().empty()) return;
+    each_batch_(found_.Rows());
+    found_.Rows().clear();
+  }
+
+ private:
+  const EngineLinks engine_;
+  FoundRows found_;
+  const SavedRowBatches& each_batch_;
+};
+
+}  // namespace
+
+void ScanSavedPage(ByteText body, const SavedRowBatches& each_batch) {
+  SavedPageRows rows(each_batch);
+  ConvertAndScanBody(std::move(body), rows, kUnheldRows);
+  rows.HandOn();
+}
+
 std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
                                            std::istream& standard_input) {
-  struct CollectedRows : ResultRows {
-    void AppendRow(const ByteText& title, const ByteText& url) override {
-      DetailedRow& row = rows.emplace_back();
-      row.title = title;
-      row.url = url;
-      row.rank = static_cast<int32_t>(rows.size());
-      row.advertisement = engine.IsAdLink(url);
-    }
-    const EngineLinks engine{SearchAddressPrefix()};
-    std::vector<DetailedRow> rows;
-  } collected;
-  ConvertAndScanBody(ReadPageBody(page_path, standard_input), collected);
-  return std::move(collected.rows);
+  std::vector<DetailedRow> all;
+  ScanSavedPage(ReadPageBody(page_path, standard_input), [&all](std::vector<DetailedRow>& rows) {
+    std::move(rows.begin(), rows.end(), std::back_inserter(all));
+  });
+  return all;
 }
 
 namespace {
@@ -67,12 +94,17 @@ int Run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     return RunLiveSearch(options, args, in, out, err, err_is_terminal);
   }
   CheckRunFiles(options);
-  std::vector<DetailedRow> rows = ReadSavedPageRows(*options.page_path, in);
-  LeaveOutRows(rows, options.rows_left_out);
+  ByteText body = ReadPageBody(*options.page_path, in);
   const RowColumns columns{.ad = options.row_texts == RowTexts::kCleaned};
   RowOutput output(options, out);
-  output.Write(FormatRows(rows, columns, options.format, options.encoding, options.csv_fields,
-                          output.Texts(options.row_texts)));
+  RowStreamWriter writer(columns, options.format, options.encoding, PriorOutput::kNothing,
+                         options.csv_fields, output.Texts(options.row_texts));
+  output.Write(writer.Opening());
+  ScanSavedPage(std::move(body), [&](std::vector<DetailedRow>& rows) {
+    LeaveOutRows(rows, options.rows_left_out);
+    output.Write(writer.Rows(rows));
+  });
+  output.Write(writer.Closing());
   return kExitDone;
 }
 

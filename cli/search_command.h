@@ -1,6 +1,7 @@
 // jichuan-search from its arguments to its exit status.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -11,13 +12,26 @@
 
 #include "cli/cli_options.h"
 #include "cli/output/row_writer.h"
+#include "search/byte_text.h"
 
 namespace jichuan {
 
-// The rows of the saved page at `page_path` ("-": standard input), in page
-// order, scanned as the window's run scans a fetched body, ranked from 1. The
+// Takes each batch of a saved page's rows.
+using SavedRowBatches = std::function<void(std::vector<DetailedRow>& rows)>;
+
+// The most rows ScanSavedPage holds at a time.
+inline constexpr size_t kSavedRowBatch = 4096;
+
+// Scans the `body` of a saved page as the window's run scans a fetched body
+// and hands its rows to `each_batch` as the scan finds them, in page order,
+// at most kSavedRowBatch at a time, ranked from 1 across batches: besides the
+// body no more than one batch is held, however many rows the page makes. The
 // page names neither its keyword nor the engine that served it: a row is an
 // advertisement when its URL is the default engine's advertisement redirect.
+void ScanSavedPage(ByteText body, const SavedRowBatches& each_batch);
+
+// Every row of the saved page at `page_path` ("-": standard input) as
+// ScanSavedPage gives them, held together.
 std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
                                            std::istream& standard_input);
 

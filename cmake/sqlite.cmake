@@ -1,5 +1,7 @@
 # SQLite for jichuan-search's store, as the target jichuan_sqlite3: Debian's
-# libsqlite3 on Linux. Debian ships no SQLite built for Windows; there the
+# libsqlite3 on Linux, which the store itself does not link but loads once a
+# store is opened (store/sqlite/sqlite_on_demand.h); the target links it for
+# tests. Debian ships no SQLite built for Windows; there the
 # library is compiled, statically, from the amalgamation that
 # scripts/fetch-sqlite-source (run by scripts/install-deps) makes of Debian's
 # own sqlite3 source package.

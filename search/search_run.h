@@ -39,6 +39,9 @@ inline int64_t RowMemoryCost(const ByteText& title, const ByteText& url) {
 // and this bound.
 inline constexpr int64_t kRowMemoryBound = int64_t{256} * 1024 * 1024;
 
+// The bound for rows that are handed on as they come and held by no one.
+inline constexpr int64_t kUnheldRows = INT64_MAX;
+
 // What the run needs of the window: the keyword box and the result list.
 class SearchView : public ResultRows {
  public:

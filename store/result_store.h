@@ -1,6 +1,7 @@
-// The store of jichuan-search: every row it gathered, kept in a SQLite file,
-// so that a run can tell which results it had never seen before. Used by the
-// command line only; the windows store nothing.
+// The store of jichuan-search: every row it gathered, so that a run can tell
+// which results it had never seen before. Used by the command line only; the
+// windows store nothing. The store is one interface (StoreEngine) with one
+// library per engine: store/sqlite/ keeps it in a SQLite file (docs/store.md).
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/byte_text.h"
@@ -89,6 +91,23 @@ struct StoreWait {
   std::function<bool()> give_up;
 };
 
+// What every engine of the store does, each call as ResultStore's of the
+// same name describes it.
+class StoreEngine {
+ public:
+  virtual ~StoreEngine() = default;
+  virtual int64_t BeginRun(const std::string& engine_utf8, const std::string& options_utf8) = 0;
+  virtual std::vector<bool> RecordPage(int64_t run, std::span<const GatheredRow> rows) = 0;
+  virtual void MarkDelivered(int64_t run, std::span<const GatheredRow> rows) = 0;
+  virtual void EndRun(int64_t run, StoredRunEnd end) = 0;
+  virtual bool CanWrite() const = 0;
+  virtual std::vector<bool> KnownResults(std::span<const GatheredRow> rows) const = 0;
+  virtual void ListResults(const StoredResultFilter& filter,
+                           const std::function<void(const StoredResult&)>& each) const = 0;
+  virtual std::vector<StoredResult> LatestFirstSeen(size_t count) const = 0;
+  virtual std::string FeedId() const = 0;
+};
+
 // An open store. Every call throws StoreFailure when the file cannot be read
 // or written; the store stays usable for reading where it can. Each write
 // (BeginRun, RecordPage, EndRun) is one transaction: a program killed at any
@@ -109,18 +128,22 @@ class ResultStore {
   // The same, waiting for another program's lock as `wait` says.
   static ResultStore Open(const std::string& path, const StoreWait& wait);
   // The same, telling the time by `clock` instead of the system's clock.
+  // The store is the SQLite engine's (store/sqlite/), the one engine so far,
+  // whose library defines these.
   static ResultStore Open(const std::string& path, StoreClock clock, const StoreWait& wait = {});
 
-  ResultStore(ResultStore&&) noexcept;
-  ResultStore& operator=(ResultStore&&) noexcept;
-  ~ResultStore();
+  ResultStore(ResultStore&&) noexcept = default;
+  ResultStore& operator=(ResultStore&&) noexcept = default;
+  ~ResultStore() = default;
 
   // Records a run's start: the engine address (UTF-8), the options as given
   // (UTF-8, one text), this machine and process, and a lease that says the
   // run goes on, renewed as it writes. First ends the lease of every run of
   // this machine whose process is gone. Gives the run's number, greater than
   // every earlier run's in this store.
-  int64_t BeginRun(const std::string& engine_utf8, const std::string& options_utf8);
+  int64_t BeginRun(const std::string& engine_utf8, const std::string& options_utf8) {
+    return engine_->BeginRun(engine_utf8, options_utf8);
+  }
 
   // Records the rows of one page in one transaction, each seen now. Answers,
   // for each row in order, whether the run is to announce its result: one no
@@ -134,44 +157,53 @@ class ResultStore {
   // texts, time seen); the result keeps its first and last seen, how many
   // times it was seen, and the row it was first seen as. No rows: nothing is
   // written and the answer is empty.
-  std::vector<bool> RecordPage(int64_t run, std::span<const GatheredRow> rows);
+  std::vector<bool> RecordPage(int64_t run, std::span<const GatheredRow> rows) {
+    return engine_->RecordPage(run, rows);
+  }
 
   // Records in one transaction that `run` delivered the rows (recorded by
   // RecordPage): their rows reached the output whole. A result delivered
   // once is announced for good: no later run announces it again.
-  void MarkDelivered(int64_t run, std::span<const GatheredRow> rows);
+  void MarkDelivered(int64_t run, std::span<const GatheredRow> rows) {
+    engine_->MarkDelivered(run, rows);
+  }
 
   // Records how the run ended, now.
-  void EndRun(int64_t run, StoredRunEnd end);
+  void EndRun(int64_t run, StoredRunEnd end) { engine_->EndRun(run, end); }
 
   // Whether the file may be written: false for one opened for reading only
   // (a read-only file, or one in a read-only folder), whose every write
   // throws StoreFailure.
-  bool CanWrite() const;
+  bool CanWrite() const { return engine_->CanWrite(); }
 
   // Answers, for each row in order, whether the store holds its result (the
   // row's keyword and identity) already. Reads only, so a store that cannot
   // be written still tells known results from new ones.
-  std::vector<bool> KnownResults(std::span<const GatheredRow> rows) const;
+  std::vector<bool> KnownResults(std::span<const GatheredRow> rows) const {
+    return engine_->KnownResults(rows);
+  }
 
   // Hands each result `filter` keeps to `each`, in its order, reading as it goes.
   void ListResults(const StoredResultFilter& filter,
-                   const std::function<void(const StoredResult&)>& each) const;
+                   const std::function<void(const StoredResult&)>& each) const {
+    engine_->ListResults(filter, each);
+  }
 
   // The `count` delivered results (MarkDelivered) first seen last, the latest
   // first (of those first seen in the same second, the one recorded last
   // first); fewer when the store holds fewer.
-  std::vector<StoredResult> LatestFirstSeen(size_t count) const;
+  std::vector<StoredResult> LatestFirstSeen(size_t count) const {
+    return engine_->LatestFirstSeen(count);
+  }
 
   // The store's own id, made when it was created: a feed written from it
   // names itself by this id, and each entry by the result's feed_id.
   // "urn:uuid:" and a random UUID (version 4).
-  std::string FeedId() const;
+  std::string FeedId() const { return engine_->FeedId(); }
 
  private:
-  struct Connection;
-  explicit ResultStore(std::unique_ptr<Connection> connection);
-  std::unique_ptr<Connection> connection_;
+  explicit ResultStore(std::unique_ptr<StoreEngine> engine) : engine_(std::move(engine)) {}
+  std::unique_ptr<StoreEngine> engine_;
 };
 
 }  // namespace jichuan

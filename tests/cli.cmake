@@ -5,6 +5,7 @@ jichuan_test(resume_command_test SOURCES resume_command_test.cpp LIBS jichuan_cl
 jichuan_test(run_interruption_test SOURCES run_interruption_test.cpp LIBS jichuan_cli)
 jichuan_test(row_writer_test SOURCES row_writer_test.cpp LIBS jichuan_cli)
 jichuan_test(row_cleaning_test SOURCES row_cleaning_test.cpp LIBS jichuan_cli)
+jichuan_test(search_command_test SOURCES search_command_test.cpp LIBS jichuan_cli)
 jichuan_test(control_characters_test SOURCES control_characters_test.cpp LIBS jichuan_cli)
 jichuan_test(page_files_test SOURCES page_files_test.cpp LIBS jichuan_cli)
 jichuan_test(program_streams_test SOURCES program_streams_test.cpp LIBS jichuan_cli)

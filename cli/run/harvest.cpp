@@ -10,23 +10,24 @@ namespace {
 // The keyword box and result list of one page's run.
 class PageView : public SearchView {
  public:
-  explicit PageView(ByteText keyword) : keyword_(std::move(keyword)) {}
+  PageView(ByteText keyword, int32_t page, const EngineLinks& engine)
+      : keyword_(keyword), rows_(std::move(keyword), page, engine) {}
 
   ByteText ReadKeyword() override { return keyword_; }
   void RemoveAllRows() override {
-    rows_.clear();
+    rows_.Clear();
     searched_ = true;
   }
   void AppendRow(const ByteText& title, const ByteText& url) override {
-    rows_.push_back({title, url});
+    rows_.AppendRow(title, url);
   }
 
   bool Searched() const { return searched_; }
-  std::vector<ResultRow>& Rows() { return rows_; }
+  std::vector<DetailedRow>& Rows() { return rows_.Rows(); }
 
  private:
   ByteText keyword_;
-  std::vector<ResultRow> rows_;
+  FoundRows rows_;
   bool searched_ = false;
 };
 
@@ -57,7 +58,7 @@ class KeywordSearch {
   Step Run(size_t index) {
     const ByteText keyword(Utf8ToGbk(plan_.keywords_utf8[index]));
     for (int32_t page = 1; page <= plan_.pages; ++page) {
-      PageView view(keyword);
+      PageView view(keyword, page, engine_links_);
       try {
         RunSearch(view, PageFetch(page), plan_.engine_prefix);
       } catch (const RunStoppedFailure&) {
@@ -92,14 +93,7 @@ class KeywordSearch {
   // taken whole.
   Step HandOn(PageView& view, size_t index, int32_t page) {
     if (view.Rows().empty()) return Step::kGoOn;
-    std::vector<DetailedRow> rows;
-    rows.reserve(view.Rows().size());
-    const ByteText keyword = view.ReadKeyword();
-    int32_t rank = 0;
-    for (auto& [title, url] : view.Rows()) {
-      const bool advertisement = engine_links_.IsAdLink(url);
-      rows.push_back({std::move(title), std::move(url), keyword, page, ++rank, {}, advertisement});
-    }
+    std::vector<DetailedRow> rows = std::move(view.Rows());
     outcome_.rows += rows.size();
     const ScannedPage scanned{index, plan_.keywords_utf8.size(), plan_.keywords_utf8[index], page,
                               outcome_.rows};
@@ -144,6 +138,16 @@ class KeywordSearch {
 };
 
 }  // namespace
+
+void FoundRows::AppendRow(const ByteText& title, const ByteText& url) {
+  DetailedRow& row = rows_.emplace_back();
+  row.title = title;
+  row.url = url;
+  row.keyword = keyword_;
+  row.page = page_;
+  row.rank = ++rank_;
+  row.advertisement = engine_.IsAdLink(url);
+}
 
 std::optional<VerificationMark> VerificationMarkOf(const Failure& failure) {
   if (const auto* page = dynamic_cast<const VerificationPageFailure*>(&failure)) {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/links/link_target.h"
 #include "cli/output/row_writer.h"
 #include "cli/run/engine_gate.h"
 #include "search/byte_text.h"
@@ -86,6 +88,35 @@ class HarvestReport {
   // (and was reported). Called in keyword order, after the keyword's last
   // page was handed on; never for the keyword a run stopped at.
   virtual void KeywordEnded(size_t index) = 0;
+};
+
+// The rows of one result page as its scan finds them: the one place a
+// scanned row becomes a DetailedRow. Each gets the page's keyword and number,
+// its rank on the page (from 1, in page order) and whether it is an
+// advertisement (its URL the engine's advertisement redirect,
+// EngineLinks::IsAdLink); no target.
+class FoundRows : public ResultRows {
+ public:
+  // `engine` outlives the rows found.
+  FoundRows(ByteText keyword, int32_t page, const EngineLinks& engine)
+      : keyword_(std::move(keyword)), page_(page), engine_(engine) {}
+
+  void AppendRow(const ByteText& title, const ByteText& url) override;
+
+  // The rows found and not taken yet; ranks go on across takings.
+  std::vector<DetailedRow>& Rows() { return rows_; }
+  // Forgets every row found: the next is ranked 1 again.
+  void Clear() {
+    rows_.clear();
+    rank_ = 0;
+  }
+
+ private:
+  ByteText keyword_;
+  int32_t page_;
+  const EngineLinks& engine_;
+  int32_t rank_ = 0;
+  std::vector<DetailedRow> rows_;
 };
 
 // The mark of a failure that says the engine asked for verification, or nothing.

@@ -1,4 +1,4 @@
-#include "store/result_store.h"
+#include "store/sqlite/sqlite_result_store.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,7 @@
 #include "search/code_page.h"
 #include "search/file_name.h"
 #include "store/run_process.h"
-#include "store/sqlite_database.h"
+#include "store/sqlite/sqlite_database.h"
 
 namespace jichuan {
 
@@ -326,7 +326,7 @@ bool InspectExisting(const std::string& path, const BusyWait& busy) {
 
 }  // namespace
 
-struct ResultStore::Connection {
+struct SqliteResultStore::Connection {
   Connection(SqliteDatabase opened, StoreClock store_clock)
       : database(std::move(opened)), clock(std::move(store_clock)) {}
 
@@ -481,14 +481,9 @@ SqliteDatabase OpenForUse(const std::string& path, const StoreClock& clock, cons
 
 }  // namespace
 
-ResultStore ResultStore::Open(const std::string& path) { return Open(path, StoreWait{}); }
-
-ResultStore ResultStore::Open(const std::string& path, const StoreWait& wait) {
-  return Open(
-      path, [] { return std::chrono::system_clock::now(); }, wait);
-}
-
-ResultStore ResultStore::Open(const std::string& path, StoreClock clock, const StoreWait& wait) {
+std::unique_ptr<SqliteResultStore> SqliteResultStore::Open(const std::string& path,
+                                                           StoreClock clock,
+                                                           const StoreWait& wait) {
   try {
     auto connection = std::make_unique<Connection>(OpenForUse(path, clock, wait), std::move(clock));
     const std::optional<StoreUuid> uuid =
@@ -497,19 +492,28 @@ ResultStore ResultStore::Open(const std::string& path, StoreClock clock, const S
       throw StoreFailure(StoreProblemText("read", path, "its table store holds no id"));
     }
     connection->uuid = *uuid;
-    return ResultStore(std::move(connection));
+    return std::unique_ptr<SqliteResultStore>(new SqliteResultStore(std::move(connection)));
   } catch (const SqliteFailure& failure) {
     throw Doing("open", failure);
   }
 }
 
-ResultStore::ResultStore(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)) {}
-ResultStore::ResultStore(ResultStore&&) noexcept = default;
-ResultStore& ResultStore::operator=(ResultStore&&) noexcept = default;
-ResultStore::~ResultStore() = default;
+ResultStore ResultStore::Open(const std::string& path) { return Open(path, StoreWait{}); }
 
-std::string ResultStore::FeedId() const { return "urn:uuid:" + UuidText(connection_->uuid); }
+ResultStore ResultStore::Open(const std::string& path, const StoreWait& wait) {
+  return Open(
+      path, [] { return std::chrono::system_clock::now(); }, wait);
+}
+
+ResultStore ResultStore::Open(const std::string& path, StoreClock clock, const StoreWait& wait) {
+  return ResultStore(SqliteResultStore::Open(path, std::move(clock), wait));
+}
+
+SqliteResultStore::SqliteResultStore(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
+SqliteResultStore::~SqliteResultStore() = default;
+
+std::string SqliteResultStore::FeedId() const { return "urn:uuid:" + UuidText(connection_->uuid); }
 
 namespace {
 
@@ -537,7 +541,8 @@ void EndLeasesOfVanishedRuns(SqliteDatabase& database, const std::string& host,
 
 }  // namespace
 
-int64_t ResultStore::BeginRun(const std::string& engine_utf8, const std::string& options_utf8) {
+int64_t SqliteResultStore::BeginRun(const std::string& engine_utf8,
+                                    const std::string& options_utf8) {
   Connection& c = *connection_;
   try {
     SqliteTransaction transaction(c.database);
@@ -602,7 +607,7 @@ void BindRow(SqliteStatement& statement, int first, const GatheredRow& row, cons
 
 }  // namespace
 
-std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredRow> rows) {
+std::vector<bool> SqliteResultStore::RecordPage(int64_t run, std::span<const GatheredRow> rows) {
   std::vector<bool> first_seen_now;
   if (rows.empty()) return first_seen_now;
   first_seen_now.reserve(rows.size());
@@ -653,7 +658,7 @@ std::vector<bool> ResultStore::RecordPage(int64_t run, std::span<const GatheredR
   }
 }
 
-void ResultStore::MarkDelivered(int64_t run, std::span<const GatheredRow> rows) {
+void SqliteResultStore::MarkDelivered(int64_t run, std::span<const GatheredRow> rows) {
   if (rows.empty()) return;
   Connection& c = *connection_;
   try {
@@ -673,7 +678,7 @@ void ResultStore::MarkDelivered(int64_t run, std::span<const GatheredRow> rows) 
   }
 }
 
-void ResultStore::EndRun(int64_t run, StoredRunEnd end) {
+void SqliteResultStore::EndRun(int64_t run, StoredRunEnd end) {
   Connection& c = *connection_;
   try {
     SqliteTransaction transaction(c.database);
@@ -689,9 +694,9 @@ void ResultStore::EndRun(int64_t run, StoredRunEnd end) {
   }
 }
 
-bool ResultStore::CanWrite() const { return !connection_->database.IsReadOnly(); }
+bool SqliteResultStore::CanWrite() const { return !connection_->database.IsReadOnly(); }
 
-std::vector<bool> ResultStore::KnownResults(std::span<const GatheredRow> rows) const {
+std::vector<bool> SqliteResultStore::KnownResults(std::span<const GatheredRow> rows) const {
   Connection& c = *connection_;
   std::vector<bool> known;
   known.reserve(rows.size());
@@ -710,8 +715,8 @@ std::vector<bool> ResultStore::KnownResults(std::span<const GatheredRow> rows) c
   return known;
 }
 
-void ResultStore::ListResults(const StoredResultFilter& filter,
-                              const std::function<void(const StoredResult&)>& each) const {
+void SqliteResultStore::ListResults(const StoredResultFilter& filter,
+                                    const std::function<void(const StoredResult&)>& each) const {
   Connection& c = *connection_;
   const std::string since = filter.first_seen_since.value_or("");
   try {
@@ -741,7 +746,7 @@ void ResultStore::ListResults(const StoredResultFilter& filter,
   }
 }
 
-std::vector<StoredResult> ResultStore::LatestFirstSeen(size_t count) const {
+std::vector<StoredResult> SqliteResultStore::LatestFirstSeen(size_t count) const {
   Connection& c = *connection_;
   std::vector<StoredResult> results;
   try {
