@@ -1,7 +1,7 @@
 # SQLite for jichuan-search's store, as the target jichuan_sqlite3: Debian's
 # libsqlite3 on Linux. Debian ships no SQLite built for Windows; there the
 # library is compiled, statically, from the amalgamation that
-# scripts/fetch-sqlite-source (run by scripts/install-deps) makes of Debian's
+# scripts/fetch-debian-sources (run by scripts/install-deps) makes of Debian's
 # own sqlite3 source package.
 #
 # JICHUAN_SQLITE_VERSION is the SQLite version the programs run with, as
