@@ -3,7 +3,7 @@
 # store is opened (store/sqlite/sqlite_on_demand.h); the target links it for
 # tests. Debian ships no SQLite built for Windows; there the
 # library is compiled, statically, from the amalgamation that
-# scripts/fetch-sqlite-source (run by scripts/install-deps) makes of Debian's
+# scripts/fetch-debian-sources (run by scripts/install-deps) makes of Debian's
 # own sqlite3 source package.
 #
 # JICHUAN_SQLITE_VERSION is the SQLite version the programs run with, as
