@@ -14,6 +14,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/loopback_engine.sh"
 binary=${1:-$root/build-release/bin/jichuan-search}
 runs=${2:-3}
 
@@ -22,13 +23,7 @@ command -v python3 >/dev/null || { echo "result_store: python3 is needed for the
 command -v sqlite3 >/dev/null || { echo "result_store: the sqlite3 shell is needed" >&2; exit 2; }
 command -v ss >/dev/null || { echo "result_store: ss (iproute2) is needed" >&2; exit 2; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 
 # Every search is answered with the same page of 10 results whose links are
 # the results' own addresses, so each keyword gives 10 results of its own.
@@ -53,15 +48,9 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()
 PY
-python3 "$work/server.py" >"$work/port" &
-server_pid=$!
-for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
-engine="http://127.0.0.1:$(cat "$work/port")/s?wd="
+start_engine
 seq -f 'keyword%g' 2000 >"$work/keywords"
 
-now() { date +%s%N; }
-median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 failed=0

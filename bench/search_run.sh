@@ -14,6 +14,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/loopback_engine.sh"
 binary=${1:-$root/build-release/bin/jichuan-search}
 runs=${2:-5}
 fixtures=${JICHUAN_SERP_FIXTURES:-$root/../shared/fixtures/serp}
@@ -21,13 +22,7 @@ fixtures=${JICHUAN_SERP_FIXTURES:-$root/../shared/fixtures/serp}
 [[ -x $binary ]] || { echo "search_run: no program at $binary (build the release preset)" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "search_run: python3 is needed for the server" >&2; exit 2; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 
 page=$root/samples/sample-page.html
 [[ -f $fixtures/baidu-2018-http-ip.html ]] && page=$fixtures/baidu-2018-http-ip.html
@@ -64,16 +59,7 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()
 PY
-python3 "$work/server.py" "$page" >"$work/port" &
-server_pid=$!
-for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
-port=$(cat "$work/port")
-engine="http://127.0.0.1:$port/s?wd="
-
-now() { date +%s%N; }
-# The median of the arguments (nanoseconds).
-median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+start_engine "$page"
 
 failed=0
 report() {  # name figure target verdict

@@ -16,19 +16,21 @@ add_library(jichuan_program_run STATIC program_run.cpp)
 target_include_directories(jichuan_program_run PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(jichuan_program_run PUBLIC jichuan_search)
 
-# Runs the built program, so it is rebuilt first.
-jichuan_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp
-             LIBS jichuan_search jichuan_nginx_server jichuan_program_run)
-add_dependencies(cli_end_to_end_test jichuan-search)
-target_compile_definitions(cli_end_to_end_test PRIVATE
-  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+# Runs the built program, so it is rebuilt first; the test finds it as
+# JICHUAN_SEARCH_BINARY.
+function(jichuan_search_test name)
+  jichuan_test(${name} ${ARGN})
+  add_dependencies(${name} jichuan-search)
+  target_compile_definitions(${name} PRIVATE
+    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+endfunction()
+
+jichuan_search_test(cli_end_to_end_test SOURCES cli_end_to_end_test.cpp
+                    LIBS jichuan_search jichuan_nginx_server jichuan_program_run)
 
 # jichuan-search on a real terminal: a tmux pane, started by the test.
 if(NOT WIN32)
-  jichuan_test(cli_terminal_test SOURCES cli_terminal_test.cpp LIBS jichuan_program_run)
-  add_dependencies(cli_terminal_test jichuan-search)
-  target_compile_definitions(cli_terminal_test PRIVATE
-    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  jichuan_search_test(cli_terminal_test SOURCES cli_terminal_test.cpp LIBS jichuan_program_run)
 endif()
 
 # The built program's request head, as a loopback peer of Boost.Asio receives it.
@@ -38,10 +40,8 @@ set(capture_libs jichuan_program_run Boost::headers Threads::Threads)
 if(WIN32)
   list(APPEND capture_libs ws2_32 mswsock)
 endif()
-jichuan_test(cli_request_capture_test SOURCES cli_request_capture_test.cpp LIBS ${capture_libs})
-add_dependencies(cli_request_capture_test jichuan-search)
-target_compile_definitions(cli_request_capture_test PRIVATE
-  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+jichuan_search_test(cli_request_capture_test SOURCES cli_request_capture_test.cpp
+                    LIBS ${capture_libs})
 
 # jichuan-search's fetch against nginx; https with an authority made by openssl,
 # over OpenSSL or, in the Windows build, Schannel.
@@ -71,60 +71,42 @@ jichuan_test(link_resolver_test SOURCES link_resolver_test.cpp LIBS jichuan_cli)
 # Runs of many searches against nginx, through the built program. Linux only:
 # it makes a terminal with script(1) and reads JSON with python3.
 if(NOT WIN32)
-  jichuan_test(cli_search_run_test SOURCES cli_search_run_test.cpp
-               LIBS jichuan_program_run jichuan_nginx_server)
-  add_dependencies(cli_search_run_test jichuan-search)
-  target_compile_definitions(cli_search_run_test PRIVATE
-    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>" JICHUAN_VERSION="${PROJECT_VERSION}")
+  jichuan_search_test(cli_search_run_test SOURCES cli_search_run_test.cpp
+                      LIBS jichuan_program_run jichuan_nginx_server)
 endif()
 if(JICHUAN_WITH_TLS)
   # Only the OpenSSL build hands https runs to a second program.
   if(NOT WIN32)
     jichuan_test(tls_handoff_test SOURCES tls_handoff_test.cpp LIBS jichuan_cli)
   endif()
-  jichuan_test(cli_https_test SOURCES cli_https_test.cpp
-               LIBS jichuan_program_run jichuan_nginx_server jichuan_test_certificates)
-  add_dependencies(cli_https_test jichuan-search)
-  target_compile_definitions(cli_https_test PRIVATE
-    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  jichuan_search_test(cli_https_test SOURCES cli_https_test.cpp
+                      LIBS jichuan_program_run jichuan_nginx_server jichuan_test_certificates)
   # Runs through a real proxy; tinyproxy is a Linux program.
   if(NOT WIN32)
-    jichuan_test(cli_proxy_test SOURCES cli_proxy_test.cpp
-                 LIBS jichuan_program_run jichuan_nginx_server jichuan_tinyproxy_server
-                      jichuan_test_certificates jichuan_scripted_server)
-    add_dependencies(cli_proxy_test jichuan-search)
-    target_compile_definitions(cli_proxy_test PRIVATE
-      JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+    jichuan_search_test(cli_proxy_test SOURCES cli_proxy_test.cpp
+                        LIBS jichuan_program_run jichuan_nginx_server jichuan_tinyproxy_server
+                             jichuan_test_certificates jichuan_scripted_server)
   endif()
 endif()
 
 # Keywords and files the built program refuses before its first request.
-jichuan_test(cli_refusals_test SOURCES cli_refusals_test.cpp
-             LIBS jichuan_program_run jichuan_scripted_server)
-add_dependencies(cli_refusals_test jichuan-search)
-target_compile_definitions(cli_refusals_test PRIVATE
-  JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+jichuan_search_test(cli_refusals_test SOURCES cli_refusals_test.cpp
+                    LIBS jichuan_program_run jichuan_scripted_server)
 # Long runs through the built program: interrupts by signal, the pace of the
 # requests in nginx's log, the whole-request bound.
 if(NOT WIN32)
   add_library(jichuan_running_program STATIC running_program.cpp)
   target_include_directories(jichuan_running_program PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(jichuan_running_program PUBLIC jichuan_program_run)
-  jichuan_test(cli_long_run_test SOURCES cli_long_run_test.cpp
-               LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
-                    jichuan_scripted_server)
-  add_dependencies(cli_long_run_test jichuan-search)
-  target_compile_definitions(cli_long_run_test PRIVATE
-    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  jichuan_search_test(cli_long_run_test SOURCES cli_long_run_test.cpp
+                      LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
+                           jichuan_scripted_server)
 
   # The store through the built program: what is new, the listing, the feed,
   # a killed run, two runs at once, refused and read-only files.
-  jichuan_test(cli_store_test SOURCES cli_store_test.cpp
-               LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
-                    jichuan_scripted_server)
-  add_dependencies(cli_store_test jichuan-search)
-  target_compile_definitions(cli_store_test PRIVATE
-    JICHUAN_SEARCH_BINARY="$<TARGET_FILE:jichuan-search>")
+  jichuan_search_test(cli_store_test SOURCES cli_store_test.cpp
+                      LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
+                           jichuan_scripted_server)
 endif()
 
 # jichuan-search.exe on a console, under Wine in a pseudo-terminal (util-linux

@@ -13,6 +13,7 @@
 #include "tests/loopback_port.h"
 #include "tests/nginx_server.h"
 #include "tests/program_run.h"
+#include "tests/test_folder.h"
 
 namespace jichuan {
 namespace {
@@ -22,18 +23,14 @@ using jichuan::test_support::HeldLoopbackPort;
 using jichuan::test_support::NginxServer;
 using jichuan::test_support::ProcessResult;
 using jichuan::test_support::ReadWholeFile;
+using jichuan::test_support::TestFolder;
 
 const fs::path kSamplePage = fs::path(JICHUAN_SOURCE_DIR) / "samples" / "sample-page.html";
 
 // A scratch folder per test, removed afterwards.
 class CliEndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_e2e_" + std::string(info->test_suite_name()) + "_" + info->name());
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = TestFolder("cli_e2e_"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs jichuan-search with `args`, feeding `input` on standard input.

@@ -11,6 +11,7 @@
 #include "tests/nginx_server.h"
 #include "tests/program_run.h"
 #include "tests/test_certificates.h"
+#include "tests/test_folder.h"
 
 namespace jichuan {
 namespace {
@@ -21,6 +22,7 @@ using test_support::NginxServer;
 using test_support::ProcessResult;
 using test_support::RunIn;
 using test_support::TestCertificates;
+using test_support::TestFolder;
 
 constexpr char kSite[] = R"(
   default_type "text/html; charset=utf-8";
@@ -32,10 +34,7 @@ class CliHttpsTest : public ::testing::Test {
   void SetUp() override {
     if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
     if (!TestCertificates::Available()) GTEST_SKIP() << "openssl is not installed";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_https_" + std::to_string(getpid()) + "_" + info->name());
-    fs::create_directories(dir_);
+    dir_ = TestFolder("cli_https_");
     certificates_ = std::make_unique<TestCertificates>("DNS:localhost");
     nginx_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + kSite,
                                            NginxOptions{.tls = true});

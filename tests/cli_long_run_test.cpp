@@ -20,6 +20,7 @@
 #include "tests/program_run.h"
 #include "tests/running_program.h"
 #include "tests/scripted_server.h"
+#include "tests/test_folder.h"
 
 namespace jichuan {
 namespace {
@@ -36,6 +37,7 @@ using test_support::RunIn;
 using test_support::RunningProgram;
 using test_support::ScriptedReply;
 using test_support::ScriptedServer;
+using test_support::TestFolder;
 using Clock = std::chrono::steady_clock;
 
 // Every keyword has a page of two results; /link answers as the engine's
@@ -66,12 +68,7 @@ std::string NumberedKeyword(int n) { return (n < 10 ? "kw0" : "kw") + std::to_st
 
 class CliLongRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_long_" + std::to_string(getpid()) + "_" + info->name());
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = TestFolder("cli_long_"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   void StartNginx() {

@@ -18,6 +18,7 @@
 #include "tests/program_run.h"
 #include "tests/scripted_server.h"
 #include "tests/test_certificates.h"
+#include "tests/test_folder.h"
 #include "tests/tinyproxy_server.h"
 
 namespace jichuan {
@@ -30,6 +31,7 @@ using test_support::ProcessResult;
 using test_support::RunIn;
 using test_support::ScriptedServer;
 using test_support::TestCertificates;
+using test_support::TestFolder;
 using test_support::TinyproxyOptions;
 using test_support::TinyproxyServer;
 using test_support::UnusedLoopbackPort;
@@ -76,10 +78,7 @@ class CliProxyTest : public ::testing::Test {
     if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
     if (!TinyproxyServer::Available()) GTEST_SKIP() << "tinyproxy is not installed";
     if (!TestCertificates::Available()) GTEST_SKIP() << "openssl is not installed";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_proxy_" + std::to_string(getpid()) + "_" + info->name());
-    fs::create_directories(dir_);
+    dir_ = TestFolder("cli_proxy_");
     certificates_ = std::make_unique<TestCertificates>("DNS:localhost");
     plain_ = std::make_unique<NginxServer>(kSite);
     secure_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + kSite,

@@ -17,6 +17,7 @@
 
 #include "tests/program_run.h"
 #include "tests/scripted_server.h"
+#include "tests/test_folder.h"
 
 namespace jichuan {
 namespace {
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test_support::ProcessResult;
 using test_support::ScriptedServer;
+using test_support::TestFolder;
 
 // A page of one result, and its answer.
 const std::string kPage =
@@ -63,11 +65,7 @@ std::string WithDir(std::string text, const std::string& dir) {
 class CliRunCaseTest : public ::testing::TestWithParam<RunCase> {
  protected:
   void SetUp() override {
-    // A parameterised test's name holds a "/", which a folder name cannot.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::path(::testing::TempDir()) / ("cli_refusals_" + name);
-    fs::create_directories(dir_);
+    dir_ = TestFolder("cli_refusals_");
     for (const ScratchFile& file : GetParam().files) {
       std::ofstream(dir_ / file.name, std::ios::binary) << file.bytes;
     }

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "tests/program_run.h"
+#include "tests/test_folder.h"
 
 namespace jichuan {
 namespace {
+
+using test_support::TestFolder;
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
@@ -113,13 +116,7 @@ struct KeywordCase {
 
 class CliRequestCaptureTest : public ::testing::TestWithParam<KeywordCase> {
  protected:
-  void SetUp() override {
-    // A parameterised test's name holds a "/", which a folder name cannot.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::path(::testing::TempDir()) / ("cli_capture_" + name);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = TestFolder("cli_capture_"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path dir_;

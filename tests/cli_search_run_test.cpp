@@ -13,6 +13,7 @@
 
 #include "tests/nginx_server.h"
 #include "tests/program_run.h"
+#include "tests/test_folder.h"
 
 namespace jichuan {
 namespace {
@@ -25,6 +26,7 @@ using test_support::ProcessResult;
 using test_support::ReadWholeFile;
 using test_support::RunIn;
 using test_support::TabFields;
+using test_support::TestFolder;
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -73,10 +75,7 @@ class CliSearchRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_run_" + std::to_string(getpid()) + "_" + info->name());
-    fs::create_directories(dir_);
+    dir_ = TestFolder("cli_run_");
     nginx_ = std::make_unique<NginxServer>(kSite);
   }
   void TearDown() override {

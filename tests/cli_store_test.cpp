@@ -23,6 +23,7 @@
 #include "tests/program_run.h"
 #include "tests/running_program.h"
 #include "tests/scripted_server.h"
+#include "tests/test_folder.h"
 
 namespace jichuan {
 namespace {
@@ -37,6 +38,7 @@ using test_support::RunIn;
 using test_support::RunningProgram;
 using test_support::ScriptedServer;
 using test_support::TabFields;
+using test_support::TestFolder;
 
 // /s gives two results per keyword; /changing serves page.html as the test
 // last wrote it; /links1 and /links2 give one result each through a
@@ -118,12 +120,7 @@ std::string PageOf(const std::vector<std::string>& titles) {
 
 class CliStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_store_" + std::to_string(getpid()) + "_" + info->name());
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = TestFolder("cli_store_"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   void StartEngine() {

@@ -13,11 +13,13 @@
 #include "fetch/http_client.h"
 #include "tests/loopback_port.h"
 #include "tests/nginx_server.h"
+#include "tests/whole_file.h"
 
 namespace jichuan {
 namespace {
 
 using test_support::NginxServer;
+using test_support::ReadWholeFile;
 
 // "/s" is the page with its length; "/chunked" is the same page through a
 // substitution that never matches, which makes nginx drop the length and send
@@ -57,13 +59,6 @@ std::string FirstSerpFixture() {
   return pages.front().string();
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The raw reply head to a plain HTTP/1.1 GET, to see how nginx framed a body.
 std::string RawReplyHead(uint16_t port, const std::string& target) {
   const std::string reply = test_support::LoopbackExchange(
@@ -79,7 +74,7 @@ class HttpClientNginx : public ::testing::Test {
     server_->WriteFile("page.html", kPage);
     server_->WriteFile("big.html", BigPage());
     serp_fixture_ = FirstSerpFixture();
-    if (!serp_fixture_.empty()) server_->WriteFile("serp.html", ReadFile(serp_fixture_));
+    if (!serp_fixture_.empty()) server_->WriteFile("serp.html", ReadWholeFile(serp_fixture_));
   }
   static void TearDownTestSuite() { server_.reset(); }
 
@@ -122,7 +117,7 @@ TEST_F(HttpClientNginx, MegabytePageBothWays) {
 
 TEST_F(HttpClientNginx, RealResultPage) {
   if (serp_fixture_.empty()) GTEST_SKIP() << "no saved result page in " << JICHUAN_SERP_FIXTURES;
-  EXPECT_EQ(Fetch("/serp"), ByteText(ReadFile(serp_fixture_)));
+  EXPECT_EQ(Fetch("/serp"), ByteText(ReadWholeFile(serp_fixture_)));
 }
 
 TEST_F(HttpClientNginx, RedirectIsAReplyFailure) {

@@ -12,10 +12,12 @@
 
 #include "search/failure.h"
 #include "tests/page_scan_reference.h"
+#include "tests/whole_file.h"
 
 namespace jichuan {
 namespace {
 
+using test_support::ReadWholeFile;
 using Row = std::pair<std::string, std::string>;  // title, URL
 using Rows = std::vector<Row>;
 
@@ -165,13 +167,6 @@ TEST(RowMemoryBound, PassingItEndsTheScanAndKeepsTheRowsBefore) {
 
 // --- The fast scan against the literal one ---
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(Differential, RealResultPages) {
   const std::filesystem::path folder = JICHUAN_SERP_FIXTURES;
   if (!std::filesystem::is_directory(folder)) {
@@ -181,7 +176,7 @@ TEST(Differential, RealResultPages) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
     SCOPED_TRACE(entry.path().filename().string());
-    const ByteText page = ConvertUtf8ToAnsi(ByteText(ReadFile(entry.path())));
+    const ByteText page = ConvertUtf8ToAnsi(ByteText(ReadWholeFile(entry.path())));
     const Rows rows = FastScan(page.Bytes());
     EXPECT_FALSE(rows.empty());
     EXPECT_EQ(rows, ReferenceScan(page.Bytes()));

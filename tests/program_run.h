@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/whole_file.h"
+
 namespace jichuan::test_support {
 
 // Runs `program` with `args` (UTF-8; on Windows handed over as the wide
@@ -29,9 +31,6 @@ struct ProcessResult {
 // Example: RunIn(dir, "/bin/cat", {}, "a\n") gives {0, "a\n", ""}.
 ProcessResult RunIn(const std::filesystem::path& scratch, const std::filesystem::path& program,
                     const std::vector<std::string>& args, const std::string& input = "");
-
-// Every byte of the file at `path`; empty when it cannot be opened.
-std::string ReadWholeFile(const std::filesystem::path& path);
 
 // The lines of a program's output, without their LF: "a\nb\n" and "a\nb"
 // give {"a", "b"}; "" gives none.

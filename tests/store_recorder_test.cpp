@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_folder.h"
+
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::TestFolder;
 
 const ByteText kEngine("http://e.example/s?wd=");
 
@@ -30,12 +33,7 @@ std::vector<std::string> Urls(const std::vector<DetailedRow>& rows) {
 
 class StoreRecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("store_recorder_" + std::to_string(getpid()) + "_" + info->name());
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = TestFolder("store_recorder_"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   StoreRecorderSettings Settings(bool only_new, bool resolve = false,

@@ -10,11 +10,13 @@
 
 #include "search/code_page.h"
 #include "search/search_run.h"
+#include "tests/whole_file.h"
 
 namespace jichuan {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadWholeFile;
 
 struct RedirectCase {
   const char* name;
@@ -86,13 +88,6 @@ TEST(VerificationPageTest, FailureShowsTheBoxTextAndKeepsTheMark) {
   EXPECT_EQ(failure.Mark(), TitleMark());
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return std::move(bytes).str();
-}
-
 // A real result page whose result titles speak of the verification page, and
 // whose own title is the verification title, still has rows: not blocked.
 TEST(VerificationPageTest, RealResultPageMentioningTheWordsIsNotBlocked) {
@@ -100,7 +95,7 @@ TEST(VerificationPageTest, RealResultPageMentioningTheWordsIsNotBlocked) {
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no real result pages at " << folder;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
-    std::string page = ReadFile(entry.path());
+    std::string page = ReadWholeFile(entry.path());
     const size_t title = page.find("<title>") + 7;
     ASSERT_NE(page.find("</title>", title), std::string::npos) << entry.path();
     page.replace(title, page.find("</title>", title) - title, "百度安全验证");
