@@ -11,6 +11,7 @@
 
 #include "app/application_title.h"
 #include "app/gbk_qstring.h"
+#include "desktop/replaceable_call.h"
 #include "search/code_page.h"
 
 namespace jichuan {
@@ -56,15 +57,15 @@ void ShowMessageBox(const ByteText& caption, const ByteText& text) {
   box.exec();
 }
 
-ErrorBoxFunction& CurrentErrorBox() {
-  static ErrorBoxFunction box = ShowMessageBox;
+ReplaceableCall<ErrorBoxFunction>& CurrentErrorBox() {
+  static ReplaceableCall<ErrorBoxFunction> box(ShowMessageBox);
   return box;
 }
 
 }  // namespace
 
 ErrorBoxFunction ReplaceErrorBox(ErrorBoxFunction box) {
-  return std::exchange(CurrentErrorBox(), std::move(box));
+  return CurrentErrorBox().Replace(std::move(box));
 }
 
 void ShowErrorText(const ByteText& text) { CurrentErrorBox()(ApplicationTitle(), text); }

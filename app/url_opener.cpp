@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/gbk_qstring.h"
+#include "desktop/replaceable_call.h"
 
 namespace jichuan {
 namespace {
@@ -15,15 +16,15 @@ void OpenWithDesktop(const ByteText& address) {
   QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{ToDisplayText(address)});
 }
 
-UrlOpenerFunction& CurrentOpener() {
-  static UrlOpenerFunction opener = OpenWithDesktop;
+ReplaceableCall<UrlOpenerFunction>& CurrentOpener() {
+  static ReplaceableCall<UrlOpenerFunction> opener(OpenWithDesktop);
   return opener;
 }
 
 }  // namespace
 
 UrlOpenerFunction ReplaceUrlOpener(UrlOpenerFunction opener) {
-  return std::exchange(CurrentOpener(), std::move(opener));
+  return CurrentOpener().Replace(std::move(opener));
 }
 
 void OpenWebAddress(const ByteText& text) {

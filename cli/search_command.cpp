@@ -1,7 +1,6 @@
 #include "cli/search_command.h"
 
 #include <exception>
-#include <iterator>
 #include <new>
 
 #include "cli/command_line_failure.h"
@@ -52,15 +51,6 @@ void ScanSavedPage(ByteText body, const SavedRowBatches& each_batch) {
   SavedPageRows rows(each_batch);
   ConvertAndScanBody(std::move(body), rows, kUnheldRows);
   rows.HandOn();
-}
-
-std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
-                                           std::istream& standard_input) {
-  std::vector<DetailedRow> all;
-  ScanSavedPage(ReadPageBody(page_path, standard_input), [&all](std::vector<DetailedRow>& rows) {
-    std::move(rows.begin(), rows.end(), std::back_inserter(all));
-  });
-  return all;
 }
 
 namespace {

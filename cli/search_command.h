@@ -30,11 +30,6 @@ inline constexpr size_t kSavedRowBatch = 4096;
 // advertisement when its URL is the default engine's advertisement redirect.
 void ScanSavedPage(ByteText body, const SavedRowBatches& each_batch);
 
-// Every row of the saved page at `page_path` ("-": standard input) as
-// ScanSavedPage gives them, held together.
-std::vector<DetailedRow> ReadSavedPageRows(const std::string& page_path,
-                                           std::istream& standard_input);
-
 // Called with the options of a search that fetches, before anything is read
 // or fetched.
 using BeforeLiveSearch = std::function<void(const CliOptions& options)>;

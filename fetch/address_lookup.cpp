@@ -81,19 +81,17 @@ void AskResolver(const std::shared_ptr<Lookup>& lookup, const std::string& host)
 
 }  // namespace
 
-std::optional<asio::ip::address_v4> DottedAddress(const std::string& host) {
-  boost::system::error_code not_dotted;
-  const asio::ip::address_v4 address = asio::ip::make_address_v4(host, not_dotted);
-  if (not_dotted) return std::nullopt;
+std::optional<asio::ip::address> AddressLiteral(const std::string& host) {
+  boost::system::error_code not_literal;
+  const asio::ip::address address = asio::ip::make_address(WithoutBrackets(host), not_literal);
+  if (not_literal) return std::nullopt;
   return address;
 }
 
 asio::ip::address ResolveFirstAddress(const std::string& given_host,
                                       WaitClock::time_point deadline) {
+  if (const std::optional<asio::ip::address> literal = AddressLiteral(given_host)) return *literal;
   const std::string host = WithoutBrackets(given_host);
-  boost::system::error_code not_literal;
-  const asio::ip::address literal = asio::ip::make_address(host, not_literal);
-  if (!not_literal) return literal;
 
   auto lookup = std::make_shared<Lookup>();
   try {

@@ -10,9 +10,10 @@
 
 namespace jichuan {
 
-// `host` read as a dotted IPv4 address ("127.0.0.1"); nothing for a name,
-// which TLS checks as a name rather than as an address.
-std::optional<boost::asio::ip::address_v4> DottedAddress(const std::string& host);
+// `host` read as an address: a dotted IPv4 address ("127.0.0.1") or an IPv6
+// one, with or without the brackets an address puts around it ("[::1]");
+// nothing for a name, which TLS checks as a name rather than as an address.
+std::optional<boost::asio::ip::address> AddressLiteral(const std::string& host);
 
 // A dotted IPv4 address as it stands, and so an IPv6 literal, with or
 // without the brackets an address puts around it ("[::1]"); for a name, the

@@ -85,6 +85,13 @@ std::string LoopbackAddress(uint16_t port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
 }
 
+bool StartOnUnusedPort(const std::function<bool()>& try_start, int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (try_start()) return true;
+  }
+  return false;
+}
+
 bool LoopbackAccepts(uint16_t port, bool ipv6) {
   const Socket socket = OpenSocket(ipv6 ? AF_INET6 : AF_INET);
   const bool connected = ipv6 ? ConnectToIpv6(socket, port) : ConnectTo(socket, port);

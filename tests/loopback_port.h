@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace jichuan::test_support {
 // A port of 127.0.0.1 that nothing listens on right now. Another process may
 // take it a moment later; a caller that binds it must retry on a lost race.
 uint16_t UnusedLoopbackPort();
+
+// Calls `try_start` until it starts a server, at most `attempts` times: a
+// server that lost the race for the port UnusedLoopbackPort gave it tries
+// again with another. True when one started.
+bool StartOnUnusedPort(const std::function<bool()>& try_start, int attempts = 3);
 
 // "http://127.0.0.1:PORT" followed by `path`.
 std::string LoopbackAddress(uint16_t port, const std::string& path);

@@ -1,6 +1,7 @@
 #include "tests/nginx_server.h"
 
 #include "tests/loopback_port.h"
+#include "tests/whole_file.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -23,8 +24,6 @@ namespace jichuan::test_support {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr int kStartAttempts = 3;
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos;
@@ -133,9 +132,7 @@ NginxServer::NginxServer(const std::string& server_directives, NginxOptions opti
   dir_ = MakeFolder();
   root_ = dir_ / "www";
   std::filesystem::create_directories(root_);
-  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-    if (TryStart(server_directives)) return;
-  }
+  if (StartOnUnusedPort([&] { return TryStart(server_directives); })) return;
   const std::string log = ErrorLog();
   std::filesystem::remove_all(dir_);
   throw std::runtime_error("nginx did not start:\n" + log);
@@ -233,11 +230,6 @@ void NginxServer::Stop() {
 
 #endif
 
-std::string NginxServer::ErrorLog() const {
-  std::ifstream log(dir_ / "error.log");
-  std::ostringstream text;
-  text << log.rdbuf();
-  return text.str();
-}
+std::string NginxServer::ErrorLog() const { return ReadWholeFile(dir_ / "error.log"); }
 
 }  // namespace jichuan::test_support

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "cli/search_command.h"
 #include "search/code_page.h"
+#include "tests/whole_file.h"
 
 namespace jichuan {
 namespace {
@@ -196,8 +198,11 @@ TEST_P(SavedPageCleaningTest, RealPagesGiveTextRows) {
   const SavedPageCase& c = GetParam();
   const fs::path path = fs::path(JICHUAN_SERP_FIXTURES) / c.file;
   if (!fs::is_regular_file(path)) GTEST_SKIP() << "no real result page at " << path;
-  std::istringstream no_input;
-  std::vector<DetailedRow> rows = ReadSavedPageRows(path.string(), no_input);
+  std::vector<DetailedRow> rows;
+  ScanSavedPage(ByteText(test_support::ReadWholeFile(path)),
+                [&rows](std::vector<DetailedRow>& batch) {
+                  std::move(batch.begin(), batch.end(), std::back_inserter(rows));
+                });
   std::vector<DetailedRow> as_on_the_page = rows;
   LeaveOutRows(rows, {.script_string_headings = true});
   const RowColumns columns{.page_and_rank = true, .ad = true};

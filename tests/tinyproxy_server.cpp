@@ -11,6 +11,7 @@
 
 #include "tests/child_process.h"
 #include "tests/loopback_port.h"
+#include "tests/whole_file.h"
 
 namespace jichuan::test_support {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kBinary = "/usr/bin/tinyproxy";
-constexpr int kStartAttempts = 3;
 
 std::string Config(const std::filesystem::path& dir, uint16_t port,
                    const TinyproxyOptions& options) {
@@ -44,9 +44,7 @@ TinyproxyServer::TinyproxyServer(const TinyproxyOptions& options) : ipv6_(option
       (std::filesystem::temp_directory_path() / "jichuan-tinyproxy-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("tinyproxy: no folder");
   dir_ = pattern;
-  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-    if (TryStart(options)) return;
-  }
+  if (StartOnUnusedPort([&] { return TryStart(options); })) return;
   const std::string log = Log();
   std::filesystem::remove_all(dir_);
   throw std::runtime_error("tinyproxy did not start:\n" + log);
@@ -62,12 +60,7 @@ std::string TinyproxyServer::Address() const {
   return (ipv6_ ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(port_);
 }
 
-std::string TinyproxyServer::Log() const {
-  std::ifstream log(dir_ / "tinyproxy.log");
-  std::ostringstream text;
-  text << log.rdbuf();
-  return text.str();
-}
+std::string TinyproxyServer::Log() const { return ReadWholeFile(dir_ / "tinyproxy.log"); }
 
 bool TinyproxyServer::TryStart(const TinyproxyOptions& options) {
   port_ = UnusedLoopbackPort();  // a lost race is retried with another port

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fetch/fetch_failure.h"
+#include "tests/loopback_port.h"
 #include "tests/nginx_server.h"
 #include "tests/scripted_server.h"
 #include "tests/test_certificates.h"
@@ -18,6 +20,7 @@
 namespace jichuan {
 namespace {
 
+using test_support::HasIpv6Loopback;
 using test_support::NginxOptions;
 using test_support::NginxServer;
 using test_support::ScriptedReply;
@@ -118,10 +121,12 @@ class WebClientTlsTest : public ::testing::Test {
     if (!NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
     if (!TestCertificates::Available()) GTEST_SKIP() << "openssl is not installed";
   }
-  // nginx serving a certificate for `server_names` from a new test authority.
+  // nginx serving a certificate for `server_names` from a new test authority,
+  // on ::1 too where the machine has it.
   void Serve(const std::string& server_names) {
     certificates_ = std::make_unique<TestCertificates>(server_names);
-    nginx_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + kSite,
+    const std::string on_ipv6 = HasIpv6Loopback() ? "listen [::1]:@PORT@ ssl;\n" : "";
+    nginx_ = std::make_unique<NginxServer>(certificates_->NginxDirectives() + on_ipv6 + kSite,
                                            NginxOptions{.tls = true});
     nginx_->WriteFile("page.html", kPage);
   }
@@ -151,10 +156,14 @@ TEST_F(WebClientTlsTest, FetchesOverTlsWithTheGivenAuthority) {
   EXPECT_EQ(client.FetchPage(Address("localhost", "/big.html")), ByteText(big));
 }
 
+// An address, of either family, is checked against the certificate's
+// addresses and never sent as a name.
 TEST_F(WebClientTlsTest, AnAddressIsCheckedAgainstTheCertificatesAddresses) {
-  Serve("DNS:elsewhere.test,IP:127.0.0.1");
-  EXPECT_EQ(WebClient(TrustingTheTestAuthority()).FetchPage(Address("127.0.0.1", "/s")),
-            ByteText(kPage));
+  Serve("DNS:elsewhere.test,IP:127.0.0.1,IP:::1");
+  const WebClient client(TrustingTheTestAuthority());
+  EXPECT_EQ(client.FetchPage(Address("127.0.0.1", "/s")), ByteText(kPage));
+  if (!HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  EXPECT_EQ(client.FetchPage(Address("[::1]", "/s")), ByteText(kPage));
 }
 
 struct RefusalCase {
@@ -169,10 +178,13 @@ TEST_F(WebClientTlsTest, RefusedCertificateIsAFailureNamingTheReason) {
   const RefusalCase cases[] = {
       {"UnknownAuthority", "DNS:localhost", false, "localhost", kUnknownAuthority},
       {"AddressNotInTheCertificate", "DNS:localhost", true, "127.0.0.1", kWrongAddress},
+      {"Ipv6AddressNotInTheCertificate", "DNS:localhost,IP:127.0.0.1", true, "[::1]",
+       kWrongAddress},
       {"HostNotInTheCertificate", "DNS:elsewhere.test,IP:127.0.0.1", true, "localhost",
        kWrongHostName},
   };
   for (const RefusalCase& c : cases) {
+    if (std::string_view(c.host) == "[::1]" && !HasIpv6Loopback()) continue;
     Serve(c.server_names);
     const WebClient client(c.trust_test_authority ? TrustingTheTestAuthority() : Settings());
     try {

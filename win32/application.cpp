@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktop/application_title.h"
+#include "desktop/replaceable_call.h"
 #include "win32/wide_text.h"
 
 namespace jichuan::win32 {
@@ -150,8 +151,8 @@ class WindowsDisabled {
   std::vector<HWND> disabled_;
 };
 
-ErrorBoxFunction& CurrentErrorBox() {
-  static ErrorBoxFunction box = ShowMessageBox;
+ReplaceableCall<ErrorBoxFunction>& CurrentErrorBox() {
+  static ReplaceableCall<ErrorBoxFunction> box(ShowMessageBox);
   return box;
 }
 
@@ -177,7 +178,7 @@ HWND ApplicationWindow() {
 }
 
 ErrorBoxFunction ReplaceErrorBox(ErrorBoxFunction box) {
-  return std::exchange(CurrentErrorBox(), std::move(box));
+  return CurrentErrorBox().Replace(std::move(box));
 }
 
 void ShowErrorText(const ByteText& text) {

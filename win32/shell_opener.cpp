@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "desktop/replaceable_call.h"
 #include "desktop/web_address.h"
 #include "win32/wide_text.h"
 
@@ -16,15 +17,15 @@ void OpenWithShell(const ByteText& address) {
   ShellExecuteW(nullptr, L"open", WideText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-ShellOpenerFunction& CurrentOpener() {
-  static ShellOpenerFunction opener = OpenWithShell;
+ReplaceableCall<ShellOpenerFunction>& CurrentOpener() {
+  static ReplaceableCall<ShellOpenerFunction> opener(OpenWithShell);
   return opener;
 }
 
 }  // namespace
 
 ShellOpenerFunction ReplaceShellOpener(ShellOpenerFunction opener) {
-  return std::exchange(CurrentOpener(), std::move(opener));
+  return CurrentOpener().Replace(std::move(opener));
 }
 
 void OpenWebAddress(const ByteText& text) {

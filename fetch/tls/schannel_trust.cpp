@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/asio/ip/address_v4.hpp>
+#include <boost/asio/ip/address.hpp>
 
 #include "fetch/address_lookup.h"
 #include "fetch/fetch_failure.h"
@@ -119,7 +119,18 @@ std::string ReasonFor(DWORD verdict, const std::string& host) {
   }
 }
 
-bool NamesAddress(PCCERT_CONTEXT server, const boost::asio::ip::address_v4& address) {
+// The address's bytes in network order: 4 for IPv4, 16 for IPv6, as a
+// certificate's iPAddress name holds them.
+std::vector<unsigned char> AddressBytes(const boost::asio::ip::address& address) {
+  if (address.is_v4()) {
+    const auto bytes = address.to_v4().to_bytes();
+    return {bytes.begin(), bytes.end()};
+  }
+  const auto bytes = address.to_v6().to_bytes();
+  return {bytes.begin(), bytes.end()};
+}
+
+bool NamesAddress(PCCERT_CONTEXT server, const boost::asio::ip::address& address) {
   const CERT_INFO& info = *server->pCertInfo;
   const PCERT_EXTENSION names =
       CertFindExtension(szOID_SUBJECT_ALT_NAME2, info.cExtension, info.rgExtension);
@@ -130,7 +141,7 @@ bool NamesAddress(PCCERT_CONTEXT server, const boost::asio::ip::address_v4& addr
                                                CRYPT_DECODE_ALLOC_FLAG, nullptr, &decoded, &size)) {
     return false;
   }
-  const auto bytes = address.to_bytes();
+  const std::vector<unsigned char> bytes = AddressBytes(address);
   bool found = false;
   for (DWORD i = 0; i < decoded->cAltEntry; ++i) {
     const CERT_ALT_NAME_ENTRY& entry = decoded->rgAltEntry[i];
@@ -194,7 +205,7 @@ std::optional<std::string> SchannelTrust::RefusalReason(PCCERT_CONTEXT server,
                                                         const std::string& host) const {
   const Chain chain = BuildChain(server, authorities_.get());
   if (!chain) return "the certificate chain cannot be built (" + CodeText(GetLastError()) + ")";
-  const std::optional<boost::asio::ip::address_v4> address = DottedAddress(host);
+  const std::optional<boost::asio::ip::address> address = AddressLiteral(host);
   const std::wstring name = Widen(host);
   const std::wstring* checked_name = address ? nullptr : &name;
   // A chain that ends short of a self-signed root has no authority at all;

@@ -60,10 +60,11 @@ struct TlsChannel::State {
   // checked against the certificate's addresses instead.
   void ExpectHost() {
     SSL* handle = stream->native_handle();
-    const bool set = DottedAddress(host)
-                         ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), host.c_str()) == 1
-                         : SSL_set_tlsext_host_name(handle, host.c_str()) == 1 &&
-                               SSL_set1_host(handle, host.c_str()) == 1;
+    const std::optional<boost::asio::ip::address> literal = AddressLiteral(host);
+    const bool set = literal ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle),
+                                                             literal->to_string().c_str()) == 1
+                             : SSL_set_tlsext_host_name(handle, host.c_str()) == 1 &&
+                                   SSL_set1_host(handle, host.c_str()) == 1;
     if (!set) {
       throw SecureChannelFailure("Secure connection to " + host +
                                  " failed: the host name cannot be checked.");

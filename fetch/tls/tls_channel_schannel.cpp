@@ -137,8 +137,8 @@ struct TlsChannel::State {
     SecBuffer out[1] = {{0, SECBUFFER_TOKEN, nullptr}};
     SecBufferDesc out_list{SECBUFFER_VERSION, 1, out};
     ULONG granted = 0;
-    // A dotted address is no name to send; the certificate check handles it.
-    char* target = DottedAddress(host) ? nullptr : host.data();
+    // A literal address is no name to send; the certificate check handles it.
+    char* target = AddressLiteral(host) ? nullptr : host.data();
     const SECURITY_STATUS status = InitializeSecurityContextA(
         &credentials, have_context ? &context : nullptr, target, kContextRequests, 0, 0,
         have_context ? &in_list : nullptr, 0, &context, &out_list, &granted, nullptr);
