@@ -68,8 +68,9 @@ TEST(IdentifyResultTest, KeywordWithTargetUrlOrTitle) {
 // The UTF-8 texts a row carries are the ones its identity is made of.
 TEST(IdentifyResultTest, TakesTheUtf8TextsTheRowCarries) {
   DetailedRow row = Row("kw", "A", "http://a.example/x");
-  row.utf8 = RowUtf8Texts{.keyword = "made\tkw", .url = "http://made.example/&amp;"};
-  EXPECT_EQ(IdentifyResult(row, kEngine).text, "target	made\\tkw	http://made.example/&");
+  row.utf8 = RowUtf8Texts{
+      .keyword = "made\tkw", .title = "", .url = "http://made.example/&amp;", .target = ""};
+  EXPECT_EQ(IdentifyResult(row, kEngine).text, "target\tmade\\tkw\thttp://made.example/&");
 }
 
 struct PairCase {

@@ -306,7 +306,8 @@ TEST_F(ResultStoreTest, Utf8TextsMadeByTheRunAreTheOnesKept) {
   row.utf8 = RowUtf8Texts{
       .keyword = "made k", .title = "made t", .url = "made url", .target = "made target"};
   GatheredRow untargeted = Row("k", 2, "b");
-  untargeted.utf8 = RowUtf8Texts{.keyword = "k", .title = "title", .url = "http://a/"};
+  untargeted.utf8 =
+      RowUtf8Texts{.keyword = "k", .title = "title", .url = "http://a/", .target = ""};
   store.RecordPage(store.BeginRun("e", ""), std::vector{row, untargeted});
   const std::string texts =
       "keyword_text || '|' || title_text || '|' || url_text || '|' || "
