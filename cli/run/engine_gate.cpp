@@ -10,8 +10,8 @@ namespace {
 constexpr std::chrono::milliseconds kInterruptPoll(20);
 
 // `value` rounded to the nearest whole number, halves away from zero, as
-// std::llround gives it, without the maths library at start-up. The part
-// after the point of a double is itself a double, exactly.
+// std::llround gives it, without the maths library at start-up. What follows
+// the point of a double is itself a double, exactly.
 int64_t RoundedToWhole(double value) {
   if (value < 0) return -RoundedToWhole(-value);
   const auto whole = static_cast<int64_t>(value);
