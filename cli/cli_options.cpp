@@ -4,13 +4,16 @@
 #include <array>
 #include <bitset>
 #include <charconv>
-#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fetch/web/proxy_settings.h"
 #include "search/address_parts.h"
+#include "search/ascii.h"
 #include "search/code_page.h"
 
 namespace jichuan {
@@ -133,24 +136,53 @@ int32_t WholeNumber(const CliOptionDeclaration& option, std::string_view value) 
   return number;
 }
 
+// A number in fixed notation as std::from_chars reads one: an optional "-",
+// then digits with at most one decimal point among them. None for any other
+// text, and for a number beyond a double (read as infinite, or as zero from a
+// digit other than zero). The C library's strtod gives the same nearest
+// double, in the "C" locale the program keeps; from_chars's floating-point
+// reading would bring the C maths library into every run's start-up.
+std::optional<double> FixedNotationNumber(std::string_view text) {
+  const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+  const bool digits_and_point =
+      std::ranges::all_of(digits, [](char c) { return c == '.' || IsAsciiDigit(c); });
+  if (!digits_and_point || std::ranges::count(digits, '.') > 1 ||
+      !std::ranges::any_of(digits, IsAsciiDigit)) {
+    return std::nullopt;
+  }
+  const double number = std::strtod(std::string(text).c_str(), nullptr);
+  const bool beyond = number == std::numeric_limits<double>::infinity() ||
+                      number == -std::numeric_limits<double>::infinity();
+  const bool underflow =
+      number == 0 && std::ranges::any_of(digits, [](char c) { return c >= '1' && c <= '9'; });
+  if (beyond || underflow) return std::nullopt;
+  return number;
+}
+
+// The least whole number of milliseconds not below `seconds` (at least 0 and
+// within an int64_t), as std::ceil would give it, without the maths library.
+int64_t MillisecondsRoundedUp(double seconds) {
+  const double milliseconds = seconds * 1000;
+  const auto whole = static_cast<int64_t>(milliseconds);
+  return static_cast<double>(whole) < milliseconds ? whole + 1 : whole;
+}
+
 // A number of seconds in fixed notation (no "+", no exponent, no unit) from
 // `least` (above it when `least_excluded`) up to `most`, rounded up to whole
 // milliseconds, so that a short wait never becomes none.
 std::chrono::milliseconds ReadSeconds(const CliOptionDeclaration& option, std::string_view value,
                                       int32_t least, bool least_excluded, int32_t most) {
-  double seconds = 0;
-  const char* end = value.data() + value.size();
-  auto [stop, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
+  const std::optional<double> seconds = FixedNotationNumber(value);
   // Written so that NaN falls outside.
-  const bool within = !value.empty() && error == std::errc() && stop == end &&
-                      (least_excluded ? seconds > least : seconds >= least) && seconds <= most;
+  const bool within =
+      seconds && (least_excluded ? *seconds > least : *seconds >= least) && *seconds <= most;
   if (!within) {
     Refuse(std::string(option.name) + " takes a number of seconds " +
            (least_excluded ? "above " + std::to_string(least) + " and"
                            : "from " + std::to_string(least)) +
            " up to " + std::to_string(most) + ", not " + Quoted(value));
   }
-  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
+  return std::chrono::milliseconds(MillisecondsRoundedUp(*seconds));
 }
 
 template <int32_t kLeast, int32_t kMost>

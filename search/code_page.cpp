@@ -207,13 +207,17 @@ class Converter {
   iconv_t cd_;
 };
 
-constexpr const char* kUtf16Native =
-    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+// Units as UCS-2, which the C library converts itself, where UTF-16 needs a
+// module loaded first. GBK holds no character beyond the first 65536, so its
+// UTF-16 is its UCS-2; and UCS-2 refuses a surrogate as UTF-16 refuses a pair
+// GBK cannot hold or a lone surrogate, so narrowing gives the same "?"s.
+constexpr const char* kUcs2Native =
+    std::endian::native == std::endian::little ? "UCS-2LE" : "UCS-2BE";
 
 // Narrows one stretch into `out`, which has room for two bytes a unit; gives
 // the end of what it wrote.
 char* NarrowStretch(std::u16string_view stretch, char* out) {
-  thread_local Converter converter("CP936", kUtf16Native);
+  thread_local Converter converter("CP936", kUcs2Native);
   const char* in = reinterpret_cast<const char*>(stretch.data());
   size_t in_left = stretch.size() * sizeof(char16_t);
   size_t out_left = stretch.size() * 2;
@@ -304,7 +308,7 @@ size_t ConvertUtf8ToAnsi(std::string_view source, char* out, size_t piece_bytes)
 #ifndef _WIN32
 
 std::u16string WidenGbkToUtf16(std::string_view gbk) {
-  thread_local Converter converter(kUtf16Native, "CP936");
+  thread_local Converter converter(kUcs2Native, "CP936");
   std::u16string units(gbk.size(), u'\0');  // one unit per byte at the most
   const char* in = gbk.data();
   size_t in_left = gbk.size();

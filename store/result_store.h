@@ -31,6 +31,16 @@ inline constexpr int32_t kStoreVersion = 2;
 
 enum class StoredRunEnd { kDone, kFailed, kBlocked, kInterrupted };
 
+// A row's texts as UTF-8, each as GbkToUtf8 makes it from the GBK text of
+// the same name: made once for a row, for its identity, the store and the
+// output alike.
+struct RowUtf8Texts {
+  std::string keyword;
+  std::string title;
+  std::string url;
+  std::string target;
+};
+
 // One row as a run gathered it, for the store.
 struct GatheredRow {
   ByteText keyword;  // GBK, as searched
@@ -43,6 +53,9 @@ struct GatheredRow {
   // caller decides it (keyword plus target, URL or title); UTF-8.
   std::string identity;
   bool advertisement = false;
+  // The texts above as UTF-8, when the caller made them already; else the
+  // store makes them itself.
+  std::optional<RowUtf8Texts> utf8 = {};
 };
 
 // A result as the store knows it, with the row it was first seen as. Texts

@@ -160,6 +160,47 @@ TEST(CliOptionsTest, PagesAndDelayAtTheirEnds) {
   EXPECT_EQ(Parse({"--delay", "0.0001", "k"}).delay, milliseconds(1));
 }
 
+// Seconds are the nearest double to the text in fixed notation, then rounded
+// up to whole milliseconds; a text a double cannot hold is refused, not read
+// as zero or as the largest number.
+TEST(CliOptionsTest, SecondsAreReadInFixedNotation) {
+  const std::string zeros(400, '0');
+  const struct {
+    std::string text;
+    milliseconds delay;
+  } accepted[] = {
+      {".5", milliseconds(500)},
+      {"5.", milliseconds(5000)},
+      {"-0", milliseconds(0)},
+      {"0012.50", milliseconds(12'500)},
+      // The nearest double to 2.007, times 1000, is just above 2007.
+      {"2.007", milliseconds(2008)},
+      {"0.0010000000000000000001", milliseconds(1)},
+      {"0." + zeros.substr(0, 320) + "1", milliseconds(1)},  // below the least normal double
+  };
+  for (const auto& c : accepted) {
+    EXPECT_EQ(Parse({"--delay", c.text, "k"}).delay, c.delay) << c.text;
+  }
+  const std::string refused[] = {
+      "+1",
+      " 1",
+      "1 ",
+      "0x10",
+      "1.2.3",
+      ".",
+      "-",
+      "--1",
+      "inf",
+      "-inf",
+      "1,5",
+      "1" + zeros,
+      "0." + zeros + "1",  // read as zero
+  };
+  for (const std::string& text : refused) {
+    EXPECT_THROW(Parse({"--delay", text, "k"}), UsageFailure) << text;
+  }
+}
+
 TEST(CliOptionsTest, PageTakesAFileOrStandardInput) {
   EXPECT_EQ(Parse({"--page", "saved.html"}).page_path, "saved.html");
   EXPECT_EQ(Parse({"--page", "-", "--format", "csv"}).page_path, "-");

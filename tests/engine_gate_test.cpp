@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,6 +29,19 @@ TEST(JitteredDelayTest, StaysWithinAQuarterEitherWay) {
   EXPECT_LT(shortest.count(), 800);
   EXPECT_GT(longest.count(), 1200);
   EXPECT_EQ(JitteredDelay(std::chrono::milliseconds(0), random).count(), 0);
+}
+
+// The jittered pause is the nearest whole millisecond, halves up, as
+// std::llround makes it, for short and long pauses alike.
+TEST(JitteredDelayTest, RoundsAsLlroundDoes) {
+  for (const int64_t pause : {1, 2, 3, 10, 1000, 3'600'000}) {
+    std::mt19937_64 random(pause), same_draws(pause);
+    std::uniform_real_distribution<double> factor(0.75, 1.25);
+    for (int i = 0; i < 2000; ++i) {
+      const int64_t expected = std::llround(static_cast<double>(pause) * factor(same_draws));
+      ASSERT_EQ(JitteredDelay(milliseconds(pause), random).count(), expected) << pause;
+    }
+  }
 }
 
 // Without a pause every request passes at once, however many ask together.

@@ -42,7 +42,9 @@ class PageFilesTest : public testing::Test {
 };
 
 // Sizes around the first block that standard input is read into (64 KiB) and
-// its doublings; a file is read into a buffer of its own size.
+// its doublings; a file is read into a buffer of its own size, which from
+// 256 KiB on is rounded to whole huge pages (2 MiB) less the allocator's own
+// bytes.
 struct SizeCase {
   const char* name;
   size_t size;
@@ -66,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, PageSizeTest,
     testing::Values(SizeCase{"Empty", 0}, SizeCase{"OneByte", 1},
                     SizeCase{"OneBlockLessOne", 65535}, SizeCase{"OneBlock", 65536},
-                    SizeCase{"OneBlockAndOne", 65537}, SizeCase{"PastTwoDoublings", 300000}),
+                    SizeCase{"OneBlockAndOne", 65537}, SizeCase{"PastTwoDoublings", 300000},
+                    SizeCase{"HugePagesFromHere", 262144},
+                    SizeCase{"HugePageLessTheAllowance", 2097152 - 65},
+                    SizeCase{"HugePageLessTheAllowanceAndOne", 2097152 - 64},
+                    SizeCase{"OneHugePage", 2097152}, SizeCase{"OneHugePageAndOne", 2097153}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 // A file whose size the system gives as 0 though it has bytes, like those of

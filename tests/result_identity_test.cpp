@@ -58,7 +58,19 @@ TEST(IdentifyResultTest, KeywordWithTargetUrlOrTitle) {
     const ResultIdentity identity = IdentifyResult(c.row, kEngine);
     EXPECT_EQ(identity.text, c.text) << c.name;
     EXPECT_EQ(identity.basis, c.basis) << c.name;
+    // The same from the UTF-8 texts a run made for the row already.
+    DetailedRow made = c.row;
+    made.utf8 = Utf8TextsOf(made);
+    EXPECT_EQ(IdentifyResult(made, kEngine).text, c.text) << c.name;
   }
+}
+
+// The UTF-8 texts a row carries are the ones its identity is made of.
+TEST(IdentifyResultTest, TakesTheUtf8TextsTheRowCarries) {
+  DetailedRow row = Row("kw", "A", "http://a.example/x");
+  row.utf8 = RowUtf8Texts{
+      .keyword = "made\tkw", .title = "", .url = "http://made.example/&amp;", .target = ""};
+  EXPECT_EQ(IdentifyResult(row, kEngine).text, "target\tmade\\tkw\thttp://made.example/&");
 }
 
 struct PairCase {

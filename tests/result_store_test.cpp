@@ -296,6 +296,31 @@ TEST_F(ResultStoreTest, TextsKeepTheirBytesAndGainUtf8Beside) {
   EXPECT_EQ(QueryDirectly(StorePath(), "SELECT target IS NULL FROM results"), "1");
 }
 
+// The UTF-8 texts a run made for a row already are the ones the store keeps
+// beside the bytes, in the result and in its sighting, rather than texts it
+// makes again; an empty target stays absent all the same.
+TEST_F(ResultStoreTest, Utf8TextsMadeByTheRunAreTheOnesKept) {
+  ResultStore store = OpenStore();
+  GatheredRow row = Row("k", 1, "a", "t", "http://a/");
+  row.target = "http://t/";
+  row.utf8 = RowUtf8Texts{
+      .keyword = "made k", .title = "made t", .url = "made url", .target = "made target"};
+  GatheredRow untargeted = Row("k", 2, "b");
+  untargeted.utf8 =
+      RowUtf8Texts{.keyword = "k", .title = "title", .url = "http://a/", .target = ""};
+  store.RecordPage(store.BeginRun("e", ""), std::vector{row, untargeted});
+  const std::string texts =
+      "keyword_text || '|' || title_text || '|' || url_text || '|' || "
+      "target_text FROM results WHERE rank = 1";
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT " + texts), "made k|made t|made url|made target");
+  EXPECT_EQ(QueryDirectly(StorePath(),
+                          "SELECT title_text || '|' || url_text || '|' || "
+                          "target_text FROM sightings WHERE rank = 1"),
+            "made t|made url|made target");
+  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT target_text IS NULL FROM results WHERE rank = 2"),
+            "1");
+}
+
 TEST_F(ResultStoreTest, EveryRowIsKeptAsASighting) {
   ResultStore store = OpenStore();
   const int64_t run = store.BeginRun("http://e/", "-k k --pages 2");

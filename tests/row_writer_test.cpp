@@ -178,6 +178,13 @@ void PrintTo(const DetailedCase& c, std::ostream* os) { *os << c.name; }
 // escaping in every format, the second without one.
 // The first is an advertisement the store has seen three times, the second a
 // result it saw once.
+// The same rows carrying their texts as UTF-8, as a run with a store makes
+// them: they must be written exactly as the rows without.
+std::vector<DetailedRow> WithUtf8Texts(std::vector<DetailedRow> rows) {
+  for (DetailedRow& row : rows) row.utf8 = Utf8TextsOf(row);
+  return rows;
+}
+
 std::vector<DetailedRow> DetailedRows() {
   std::vector<DetailedRow> rows = {
       {ByteText("t1"), ByteText("http://e/link?url=1"), ByteText(kZhongWen), 2, 1,
@@ -197,6 +204,7 @@ class DetailedRowWriterTest : public testing::TestWithParam<DetailedCase> {};
 TEST_P(DetailedRowWriterTest, WritesTheAskedColumnsAfterTitleAndUrl) {
   const DetailedCase& c = GetParam();
   EXPECT_EQ(FormatRows(DetailedRows(), c.columns, c.format, c.encoding), c.expected);
+  EXPECT_EQ(FormatRows(WithUtf8Texts(DetailedRows()), c.columns, c.format, c.encoding), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,6 +358,28 @@ TEST_P(CleanedRowWriterTest, CleansTitleAndUrlBeforeEscaping) {
   EXPECT_EQ(FormatRows(MarkupRows(), RowColumns{.keyword = true, .ad = true}, c.format, c.encoding,
                        CsvFields::kSpreadsheetSafe, RowTexts::kCleaned),
             c.expected);
+  EXPECT_EQ(FormatRows(WithUtf8Texts(MarkupRows()), RowColumns{.keyword = true, .ad = true},
+                       c.format, c.encoding, CsvFields::kSpreadsheetSafe, RowTexts::kCleaned),
+            c.expected);
+}
+
+// UTF-8 output takes the texts a row carries as they are; GBK output writes
+// the row's own bytes.
+TEST(DetailedRowWriterTest, TakesTheUtf8TextsTheRowCarries) {
+  DetailedRow row;
+  row.title = ByteText("t");
+  row.url = ByteText("http://a/");
+  row.keyword = ByteText("k");
+  row.target = ByteText("http://t/");
+  row.utf8 = RowUtf8Texts{
+      .keyword = "made k", .title = "made &amp; t", .url = "made url", .target = "made target"};
+  const RowColumns columns{.keyword = true, .target = true};
+  const std::vector rows{row};
+  EXPECT_EQ(FormatRows(rows, columns, kTsv, kUtf8),
+            "made &amp; t\tmade url\tmade k\tmade target\n");
+  EXPECT_EQ(FormatRows(rows, columns, kTsv, kUtf8, CsvFields::kSpreadsheetSafe, RowTexts::kCleaned),
+            "made & t\tmade url\tmade k\tmade target\n");
+  EXPECT_EQ(FormatRows(rows, columns, kTsv, kGbk), "t\thttp://a/\tk\thttp://t/\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

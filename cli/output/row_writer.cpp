@@ -14,10 +14,11 @@ namespace jichuan {
 
 namespace {
 
-// Bytes of a field in the output encoding. JSON always asks for UTF-8.
-std::string FieldBytes(const ByteText& field, OutputEncoding encoding) {
+// Bytes of a field in the output encoding, its UTF-8 taken from `utf8` when
+// made already. JSON always asks for UTF-8.
+std::string FieldBytes(const ByteText& field, const std::string* utf8, OutputEncoding encoding) {
   if (encoding == OutputEncoding::kGbk) return field.Bytes();
-  return GbkToUtf8(field.View());
+  return utf8 != nullptr ? *utf8 : GbkToUtf8(field.View());
 }
 
 // The TSV escape of one byte, or empty when it stands for itself.
@@ -131,7 +132,8 @@ struct Field {
   const ByteText* gbk = nullptr;
   Cleaning cleaning = Cleaning::kNone;
   std::string_view utf8 = {};
-  int64_t number = 0;  // the number, or 1 for true and 0 for false
+  int64_t number = 0;                        // the number, or 1 for true and 0 for false
+  const std::string* gbk_as_utf8 = nullptr;  // the GBK text as UTF-8, when made already
 };
 
 // The fields of one row, in column order.
@@ -139,9 +141,13 @@ struct Record {
   std::array<Field, 10> fields;
   size_t count = 0;
 
-  void Add(std::string_view name, const ByteText& text,
+  void Add(std::string_view name, const ByteText& text, const std::string* as_utf8,
            Field::Cleaning cleaning = Field::Cleaning::kNone) {
-    fields[count++] = {name, Field::Kind::kGbkText, &text, cleaning};
+    fields[count++] = {.name = name,
+                       .kind = Field::Kind::kGbkText,
+                       .gbk = &text,
+                       .cleaning = cleaning,
+                       .gbk_as_utf8 = as_utf8};
   }
   void AddUtf8(std::string_view name, std::string_view text) {
     fields[count++] = {name, Field::Kind::kUtf8Text, nullptr, Field::Cleaning::kNone, text};
@@ -157,15 +163,21 @@ struct Record {
 
 Record RecordOf(const DetailedRow& row, const RowColumns& columns, RowTexts texts) {
   const bool clean = texts == RowTexts::kCleaned;
+  const RowUtf8Texts* utf8 = row.utf8 ? &*row.utf8 : nullptr;
+  const auto made = [utf8](std::string RowUtf8Texts::*text) {
+    return utf8 != nullptr ? &(utf8->*text) : nullptr;
+  };
   Record record;
-  record.Add("title", row.title, clean ? Field::Cleaning::kTitle : Field::Cleaning::kNone);
-  record.Add("url", row.url, clean ? Field::Cleaning::kUrl : Field::Cleaning::kNone);
-  if (columns.keyword) record.Add("keyword", row.keyword);
+  record.Add("title", row.title, made(&RowUtf8Texts::title),
+             clean ? Field::Cleaning::kTitle : Field::Cleaning::kNone);
+  record.Add("url", row.url, made(&RowUtf8Texts::url),
+             clean ? Field::Cleaning::kUrl : Field::Cleaning::kNone);
+  if (columns.keyword) record.Add("keyword", row.keyword, made(&RowUtf8Texts::keyword));
   if (columns.page_and_rank) {
     record.AddNumber("page", row.page);
     record.AddNumber("rank", row.rank);
   }
-  if (columns.target) record.Add("target", row.target);
+  if (columns.target) record.Add("target", row.target, made(&RowUtf8Texts::target));
   if (columns.ad) record.AddTruth("ad", row.advertisement);
   if (columns.seen) {
     record.AddUtf8("first_seen", row.first_seen);
@@ -193,7 +205,8 @@ std::string CleanedText(const Field& field, std::string text, OutputEncoding enc
 std::string FieldText(const Field& field, OutputEncoding encoding, RowTexts texts) {
   switch (field.kind) {
     case Field::Kind::kGbkText:
-      return CleanedText(field, FieldBytes(*field.gbk, encoding), encoding, texts);
+      return CleanedText(field, FieldBytes(*field.gbk, field.gbk_as_utf8, encoding), encoding,
+                         texts);
     case Field::Kind::kUtf8Text:
       return encoding == OutputEncoding::kGbk ? Utf8ToGbk(field.utf8) : std::string(field.utf8);
     case Field::Kind::kTruth:
@@ -254,6 +267,13 @@ void AppendJsonObject(std::string& out, const Record& record, RowTexts texts) {
 }
 
 }  // namespace
+
+RowUtf8Texts Utf8TextsOf(const DetailedRow& row) {
+  return {.keyword = GbkToUtf8(row.keyword.View()),
+          .title = GbkToUtf8(row.title.View()),
+          .url = GbkToUtf8(row.url.View()),
+          .target = GbkToUtf8(row.target.View())};
+}
 
 OutputEncoding WrittenEncoding(OutputFormat format, OutputEncoding asked) {
   const bool json = format == OutputFormat::kJson || format == OutputFormat::kJsonLines;

@@ -11,6 +11,7 @@
 
 #include "search/byte_text.h"
 #include "search/search_run.h"
+#include "store/result_store.h"
 
 namespace jichuan {
 
@@ -35,7 +36,14 @@ struct DetailedRow {
   std::string first_seen = {};
   std::string last_seen = {};
   int64_t times_seen = 0;
+  // The texts above as UTF-8 (Utf8TextsOf), when a run made them already for
+  // the store: the writer and the identity take them rather than converting
+  // the texts again. Whoever changes a text afterwards drops them.
+  std::optional<RowUtf8Texts> utf8 = {};
 };
+
+// The row's keyword, title, url and target as UTF-8 (GbkToUtf8 of each).
+RowUtf8Texts Utf8TextsOf(const DetailedRow& row);
 
 // The columns written after title and url, in this order, each when asked:
 // keyword; page and rank; target; ad; the seen group (first_seen, last_seen,

@@ -39,8 +39,9 @@ struct ResultIdentity {
 // - else its URL when that is not an engine link (IsEngineLink);
 // - else its target when one was looked up;
 // - else the engine link itself.
-// Texts are read as GBK and their character references decoded, as the
-// cleaned rows show them, so a row and its cleaned form have one identity.
+// Texts are read as GBK (their UTF-8 taken from row.utf8 when made already)
+// and their character references decoded, as the cleaned rows show them, so
+// a row and its cleaned form have one identity.
 //   kw, "http://a.example/?x=1&amp;y=2"             -> "target\tkw\thttp://a.example/?x=1&y=2"
 //   kw, engine link, target "http://a.example/"     -> "target\tkw\thttp://a.example/"
 //   kw, "http://www.baidu.com/link?url=Q"           -> "link\tkw\thttp://www.baidu.com/link?url=Q"

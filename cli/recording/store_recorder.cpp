@@ -29,7 +29,15 @@ GatheredRow Gathered(const DetailedRow& row, const ResultIdentity& identity) {
           .url = row.url,
           .target = row.target,
           .identity = identity.text,
-          .advertisement = identity.basis == IdentityBasis::kAdvertisement};
+          .advertisement = identity.basis == IdentityBasis::kAdvertisement,
+          .utf8 = row.utf8};
+}
+
+// The row's texts as UTF-8, made once here for its identity, the store and
+// the output.
+ResultIdentity MakeUtf8TextsAndIdentify(DetailedRow& row, const EngineLinks& engine) {
+  row.utf8 = Utf8TextsOf(row);
+  return IdentifyResult(row, engine);
 }
 
 // Tells, once in all the waits for the store at `path`, that the run waits.
@@ -72,8 +80,8 @@ void StoreRecorder::RecordPage(std::vector<DetailedRow>& rows) {
   if (failed_) return;
   std::vector<GatheredRow> gathered;
   gathered.reserve(rows.size());
-  for (const DetailedRow& row : rows) {
-    const ResultIdentity identity = IdentifyResult(row, engine_links_);
+  for (DetailedRow& row : rows) {
+    const ResultIdentity identity = MakeUtf8TextsAndIdentify(row, engine_links_);
     if (settings_.only_new && !settings_.resolve && !link_note_told_ &&
         identity.basis == IdentityBasis::kEngineLink) {
       notes_.emplace_back(kLinkNote);
@@ -143,8 +151,8 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
 void StoreRecorder::KeepUnknown(std::vector<DetailedRow>& rows) {
   std::vector<GatheredRow> gathered;
   gathered.reserve(rows.size());
-  for (const DetailedRow& row : rows) {
-    gathered.push_back(Gathered(row, IdentifyResult(row, engine_links_)));
+  for (DetailedRow& row : rows) {
+    gathered.push_back(Gathered(row, MakeUtf8TextsAndIdentify(row, engine_links_)));
   }
   std::vector<bool> known;
   try {

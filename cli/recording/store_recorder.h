@@ -59,7 +59,8 @@ class StoreRecorder {
   // file left as it was).
   explicit StoreRecorder(const StoreRecorderSettings& settings);
 
-  // Records the rows of one page (their identities from IdentifyResult) and,
+  // Records the rows of one page (their identities from IdentifyResult),
+  // giving each row its texts as UTF-8 (DetailedRow::utf8) for the output, and,
   // with --new, takes out of `rows` those the run is not to announce (an
   // earlier run delivered them, or a run still going recorded them), keeping
   // the others in their order. Without --resolve, --new notes once, at the

@@ -1,6 +1,6 @@
 #include "cli/run/engine_gate.h"
 
-#include <cmath>
+#include <cstdint>
 
 namespace jichuan {
 namespace {
@@ -9,12 +9,21 @@ namespace {
 // flag cannot wake a waiting thread itself.
 constexpr std::chrono::milliseconds kInterruptPoll(20);
 
+// `value` rounded to the nearest whole number, halves away from zero, as
+// std::llround gives it, without the maths library at start-up. What follows
+// the point of a double is itself a double, exactly.
+int64_t RoundedToWhole(double value) {
+  if (value < 0) return -RoundedToWhole(-value);
+  const auto whole = static_cast<int64_t>(value);
+  return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+}
+
 }  // namespace
 
 std::chrono::milliseconds JitteredDelay(std::chrono::milliseconds delay, std::mt19937_64& random) {
   std::uniform_real_distribution<double> factor(0.75, 1.25);
   return std::chrono::milliseconds(
-      std::llround(static_cast<double>(delay.count()) * factor(random)));
+      RoundedToWhole(static_cast<double>(delay.count()) * factor(random)));
 }
 
 EngineGate::EngineGate(std::chrono::milliseconds delay, uint64_t seed,

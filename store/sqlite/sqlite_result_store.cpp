@@ -571,16 +571,26 @@ int64_t SqliteResultStore::BeginRun(const std::string& engine_utf8,
 
 namespace {
 
-// A row's texts as UTF-8, made once for both statements that bind them.
-struct RowUtf8 {
-  std::string title;
-  std::string url;
-  std::string target;
-};
+// A row's texts as UTF-8, for both statements that bind them: those the
+// caller made, or made here once.
+class RowUtf8 {
+ public:
+  explicit RowUtf8(const GatheredRow& row) : texts_(row.utf8 ? &*row.utf8 : &made_) {
+    if (row.utf8) return;
+    made_ = {.keyword = GbkToUtf8(row.keyword.View()),
+             .title = GbkToUtf8(row.title.View()),
+             .url = GbkToUtf8(row.url.View()),
+             .target = GbkToUtf8(row.target.View())};
+  }
+  RowUtf8(const RowUtf8&) = delete;
+  RowUtf8& operator=(const RowUtf8&) = delete;
 
-RowUtf8 Utf8Of(const GatheredRow& row) {
-  return {GbkToUtf8(row.title.View()), GbkToUtf8(row.url.View()), GbkToUtf8(row.target.View())};
-}
+  const RowUtf8Texts& Texts() const { return *texts_; }
+
+ private:
+  RowUtf8Texts made_;
+  const RowUtf8Texts* texts_;
+};
 
 // Binds a GBK text as its bytes at `parameter` and its UTF-8 text at
 // `text_parameter`; an empty text that may be absent binds NULL to both.
@@ -596,7 +606,8 @@ void BindGbk(SqliteStatement& statement, int parameter, int text_parameter, cons
 }
 
 // Binds the row's columns, in the order of kRowColumns, from `first` on.
-void BindRow(SqliteStatement& statement, int first, const GatheredRow& row, const RowUtf8& utf8) {
+void BindRow(SqliteStatement& statement, int first, const GatheredRow& row,
+             const RowUtf8Texts& utf8) {
   statement.BindInt64(first, row.page);
   statement.BindInt64(first + 1, row.rank);
   BindGbk(statement, first + 2, first + 6, row.title, utf8.title, false);
@@ -619,15 +630,9 @@ std::vector<bool> SqliteResultStore::RecordPage(int64_t run, std::span<const Gat
     const std::string now = c.Now();
     SqliteStatement& record = c.Prepared(c.record_result, kRecordResult);
     SqliteStatement& sighting = c.Prepared(c.record_sighting, kRecordSighting);
-    // A page's rows are usually one keyword's.
-    const ByteText* keyword = nullptr;
-    std::string keyword_utf8;
     for (const GatheredRow& row : rows) {
-      if (keyword == nullptr || row.keyword != *keyword) {
-        keyword = &row.keyword;
-        keyword_utf8 = GbkToUtf8(keyword->View());
-      }
-      const RowUtf8 utf8 = Utf8Of(row);
+      const RowUtf8 row_utf8(row);
+      const RowUtf8Texts& utf8 = row_utf8.Texts();
       int64_t result = 0;
       {
         StatementReset reset(record);
@@ -635,7 +640,7 @@ std::vector<bool> SqliteResultStore::RecordPage(int64_t run, std::span<const Gat
         record.BindText(2, row.identity);
         record.BindText(3, now);
         record.BindInt64(4, run);
-        record.BindText(5, keyword_utf8);
+        record.BindText(5, utf8.keyword);
         BindRow(record, kResultRowParameter, row, utf8);
         record.Step();
         result = record.ColumnInt64(0);
