@@ -1,6 +1,5 @@
 #include "cli/run/page_files.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,81 +8,21 @@
 #include <memory>
 #include <system_error>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include "cli/command_line_failure.h"
 #include "cli/program_streams.h"
+#include "cli/run/page_memory.h"
 #include "search/file_name.h"
 
 namespace jichuan {
 
 namespace {
 
-#ifdef __linux__
-constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-// MADV_COLLAPSE, which the C library's headers may not name yet.
-constexpr int kMadviseCollapse = 25;
-
-uintptr_t RoundDown(uintptr_t address, uintptr_t unit) { return address & ~(unit - 1); }
-uintptr_t RoundUp(uintptr_t address, uintptr_t unit) { return (address + unit - 1) & ~(unit - 1); }
-#endif
-
-// The capacity to give a buffer for `size` bytes. On Linux a buffer of a
-// large page is rounded so that the allocator, which maps a buffer this
-// large on its own, asks the system for whole huge pages, and Linux places
-// such a mapping on a huge-page boundary: a fresh huge page costs the system
-// about as much as a few dozen small ones, so a page of 2 MiB then costs one
-// fresh page rather than hundreds. A small page keeps its small pages.
-size_t BufferCapacity(size_t size) {
-#ifdef __linux__
-  // The allocator's own header before the buffer.
-  constexpr size_t kAllocatorAllowance = 64;
-  if (size < kHugePage / 8) return size;
-  return RoundUp(size + kAllocatorAllowance, kHugePage) - kAllocatorAllowance;
-#else
-  return size;
-#endif
-}
-
-// Readies the fresh buffer [data, data + capacity), of which the first
-// `size` bytes are about to be written: huge pages for every huge page the
-// buffer's pages span whole, and the pages of the first `size` bytes mapped
-// in one call. Faulting in a fresh buffer page by page costs more than
-// reading the page into it. Where the system knows neither request the
-// buffer simply faults in as it is used.
-void PrepareFreshMemory([[maybe_unused]] char* data, [[maybe_unused]] size_t size,
-                        [[maybe_unused]] size_t capacity) {
-#ifdef __linux__
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<uintptr_t>(data);
-  const auto advise = [](uintptr_t begin, uintptr_t end, int advice) {
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
-  };
-  // The buffer's own pages, whose start the allocator's header may share.
-  const uintptr_t pages_begin = RoundDown(start, page);
-  const uintptr_t pages_end = RoundUp(start + capacity, page);
-  const uintptr_t huge_begin = RoundUp(pages_begin, kHugePage);
-  const uintptr_t huge_end = RoundDown(pages_end, kHugePage);
-  advise(huge_begin, huge_end, MADV_HUGEPAGE);
-  // The allocator wrote its header into the first page already, which keeps
-  // a later fault in that huge page to one small page; collapsing it makes
-  // it one huge page (Linux 6.1 and later; elsewhere the advice fails).
-  advise(huge_begin, std::min(huge_end, huge_begin + kHugePage), kMadviseCollapse);
-#ifdef MADV_POPULATE_WRITE
-  advise(RoundUp(start, page), RoundDown(start + size, page), MADV_POPULATE_WRITE);
-#endif
-#endif
-}
-
 // Makes `bytes` `size` bytes long in a buffer of its own, keeping what it
 // holds; the bytes added are zero.
 void GrowPageBuffer(std::string& bytes, size_t size) {
   std::string grown;
-  grown.reserve(BufferCapacity(size));
-  PrepareFreshMemory(grown.data(), size, grown.capacity());
+  grown.reserve(PageBufferCapacity(size));
+  PrepareFreshPageMemory(grown.data(), size, grown.capacity());
   grown.append(bytes);
   grown.resize(size);
   bytes.swap(grown);
