@@ -71,12 +71,11 @@ class CliPostgresqlStoreTest : public ::testing::Test {
   // The database through the cluster's socket, trusted without a password.
   std::string Store() const { return Cluster().SocketUri(database_); }
 
-  // The database over TCP as the role "writer", whose password the URI holds.
+  // The database over TCP as a role of its own, whose password the URI holds.
   std::string StoreWithPassword() {
-    Cluster().Sql(database_, std::string("CREATE ROLE writer LOGIN PASSWORD '") + kPassword +
-                                 "'; GRANT CREATE ON DATABASE " + database_ + " TO writer");
-    return "postgresql://writer:" + std::string(kPassword) +
-           "@127.0.0.1:" + std::to_string(Cluster().Port()) + "/" + database_;
+    const std::string writer = Cluster().NewRole(kPassword);
+    Cluster().Sql(database_, "GRANT CREATE ON DATABASE " + database_ + " TO " + writer);
+    return Cluster().TcpUri(writer, kPassword, database_);
   }
 
   ProcessResult Run(const std::vector<std::string>& args) {

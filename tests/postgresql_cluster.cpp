@@ -275,6 +275,18 @@ std::string PostgresqlCluster::NewDatabase() {
   return name;
 }
 
+std::string PostgresqlCluster::NewRole(const std::string& password) {
+  const std::string name = "jichuan_role_" + std::to_string(++roles_made_);
+  Sql("postgres", "CREATE ROLE " + name + " LOGIN PASSWORD '" + password + "'");
+  return name;
+}
+
+std::string PostgresqlCluster::TcpUri(const std::string& role, const std::string& password,
+                                      const std::string& database) const {
+  return "postgresql://" + role + ":" + password + "@127.0.0.1:" + std::to_string(port_) + "/" +
+         database;
+}
+
 std::string PostgresqlCluster::SocketUri(const std::string& database) const {
   return "postgresql:///" + database + "?host=" + folder_.string() +
          "&port=" + std::to_string(port_) + "&user=postgres";

@@ -39,6 +39,15 @@ class PostgresqlCluster {
   // "postgresql:///NAME?host=FOLDER&port=PORT&user=postgres".
   std::string SocketUri(const std::string& database) const;
 
+  // Makes a role that logs in with `password` (SQL text, no quote) and
+  // gives its name ("jichuan_role_<n>"), new in the cluster.
+  std::string NewRole(const std::string& password);
+
+  // The database over TCP as `role`, the password in the URI:
+  // "postgresql://ROLE:PASSWORD@127.0.0.1:PORT/DATABASE".
+  std::string TcpUri(const std::string& role, const std::string& password,
+                     const std::string& database) const;
+
   // The port of 127.0.0.1 the cluster listens on. Connections there must
   // give a password (scram-sha-256).
   uint16_t Port() const { return port_; }
@@ -59,6 +68,7 @@ class PostgresqlCluster {
   uint16_t port_ = 0;
   pid_t server_ = -1;
   int databases_made_ = 0;
+  int roles_made_ = 0;
 };
 
 }  // namespace jichuan::test_support

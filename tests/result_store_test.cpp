@@ -136,6 +136,7 @@ class PostgresqlStoreUnderTest : public StoreUnderTest {
     cluster_.Sql(database_, "SET search_path = jichuan; " + sql);
   }
   std::string OtherName() const override { return cluster_.SocketUri(cluster_.NewDatabase()); }
+  const std::string& Database() const { return database_; }
 
  private:
   test_support::PostgresqlCluster& cluster_;
@@ -948,13 +949,9 @@ INSTANTIATE_TEST_SUITE_P(
 // message tells it, even when the server cannot be reached.
 TEST_F(PostgresqlStoreTest, PasswordInTheNameOpensAndIsNeverShown) {
   const std::string database = Cluster().NewDatabase();
-  Cluster().Sql(database,
-                "CREATE ROLE writer LOGIN PASSWORD 'Pw-7f3a9'; GRANT CREATE ON "
-                "DATABASE " +
-                    database + " TO writer");
-  const std::string at_server =
-      "postgresql://writer:Pw-7f3a9@127.0.0.1:" + std::to_string(Cluster().Port()) + "/" + database;
-  ResultStore store = ResultStore::Open(at_server);
+  const std::string writer = Cluster().NewRole("Pw-7f3a9");
+  Cluster().Sql(database, "GRANT CREATE ON DATABASE " + database + " TO " + writer);
+  ResultStore store = ResultStore::Open(Cluster().TcpUri(writer, "Pw-7f3a9", database));
   EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")}),
             std::vector<bool>{true});
 
@@ -965,17 +962,15 @@ TEST_F(PostgresqlStoreTest, PasswordInTheNameOpensAndIsNeverShown) {
   };
   const uint16_t closed = test_support::UnusedLoopbackPort();
   for (const Refused& refused : {
-           Refused{"wrong password",
-                   "postgresql://writer:Pw-wrong1@127.0.0.1:" + std::to_string(Cluster().Port()) +
-                       "/" + database,
+           Refused{"wrong password", Cluster().TcpUri(writer, "Pw-wrong1", database),
                    "password authentication failed"},
-           Refused{
-               "nobody listens",
-               "postgres://writer:Pw-7f3a9@127.0.0.1:" + std::to_string(closed) + "/" + database,
-               "Connection refused"},
+           Refused{"nobody listens",
+                   "postgres://" + writer + ":Pw-7f3a9@127.0.0.1:" + std::to_string(closed) + "/" +
+                       database,
+                   "Connection refused"},
            Refused{"password as a parameter",
                    "postgresql://127.0.0.1:" + std::to_string(closed) + "/" + database +
-                       "?user=writer&password=Pw-7f3a9",
+                       "?user=" + writer + "&password=Pw-7f3a9",
                    "Connection refused"},
        }) {
     SCOPED_TRACE(refused.name);
@@ -993,6 +988,34 @@ TEST_F(PostgresqlStoreTest, PasswordInTheNameOpensAndIsNeverShown) {
       EXPECT_EQ(message.find("Pw-"), std::string::npos) << message;
     }
   }
+}
+
+// A role that may only read opens the store for reading, as a read-only
+// file does: it lists and tells known results, and each write is refused.
+TEST_F(PostgresqlStoreTest, RoleThatMayOnlyReadOpensForReading) {
+  {
+    ResultStore store = ResultStore::Open(store_->Name());
+    Deliver(store, store.BeginRun("e", ""), std::vector{Row("k", 1, "a")});
+  }
+  const std::string reader = Cluster().NewRole("Pw-r34d");
+  store_->Execute("GRANT USAGE ON SCHEMA jichuan TO " + reader +
+                  "; GRANT SELECT ON ALL TABLES IN SCHEMA jichuan TO " + reader);
+  const std::string uri = Cluster().TcpUri(reader, "Pw-r34d", store_->Database());
+  ResultStore store = ResultStore::Open(uri);
+  EXPECT_FALSE(store.CanWrite());
+  EXPECT_EQ(store.KnownResults(std::vector{Row("k", 1, "a"), Row("k", 2, "b")}),
+            (std::vector<bool>{true, false}));
+  EXPECT_EQ(store.LatestFirstSeen(5).size(), 1u);
+  try {
+    store.BeginRun("e", "");
+    ADD_FAILURE() << "written";
+  } catch (const StoreFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_NE(message.find("cannot write the store " + StoreNameShown(uri) + ": permission denied"),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(store_->Query("SELECT count(*) FROM runs"), "1");
 }
 #endif
 

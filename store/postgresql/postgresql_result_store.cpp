@@ -233,6 +233,8 @@ struct PostgresqlResultStore::Connection {
   StoreWait wait;
   std::string shown;
   StoreUuid uuid{};
+  // The role may write every table of the store (else it only reads).
+  bool can_write = true;
   std::chrono::system_clock::time_point lease_renewed;
 };
 
@@ -283,6 +285,20 @@ StoreUuid ReadStoreRow(PostgresqlResultStore::Connection& c) {
   return *uuid;
 }
 
+// Whether the role may add and change rows in each table a run writes: a
+// role granted reading alone opens the store for reading, as a read-only
+// file does.
+bool MayWriteEveryTable(PostgresqlDatabase& database) {
+  return database
+             .Run(
+                 "SELECT (has_table_privilege('jichuan.runs', 'INSERT')"
+                 " AND has_table_privilege('jichuan.runs', 'UPDATE')"
+                 " AND has_table_privilege('jichuan.results', 'INSERT')"
+                 " AND has_table_privilege('jichuan.results', 'UPDATE')"
+                 " AND has_table_privilege('jichuan.sightings', 'INSERT'))::integer")
+             .Int(0, 0) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<StoreEngine> OpenPostgresqlStore(const std::string& uri, StoreClock clock,
@@ -293,6 +309,7 @@ std::unique_ptr<StoreEngine> OpenPostgresqlStore(const std::string& uri, StoreCl
         PostgresqlDatabase(uri), std::move(clock), wait, shown);
     if (!SchemaExists(connection->database)) CreateStoreUnlessMade(*connection);
     connection->uuid = ReadStoreRow(*connection);
+    connection->can_write = MayWriteEveryTable(connection->database);
     return std::make_unique<PostgresqlResultStore>(std::move(connection));
   } catch (const PostgresqlFailure& failure) {
     throw StoreFailure(StoreProblemText("open", shown, failure.Reason()));
@@ -307,7 +324,7 @@ std::string PostgresqlResultStore::FeedId() const {
   return "urn:uuid:" + UuidText(connection_->uuid);
 }
 
-bool PostgresqlResultStore::CanWrite() const { return true; }
+bool PostgresqlResultStore::CanWrite() const { return connection_->can_write; }
 
 namespace {
 
