@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -157,6 +158,36 @@ bool ServerReady(const fs::path& data) {
   return false;
 }
 
+// A cluster's files as initdb makes them, kept from one test program to the
+// next: each program's cluster is a copy, which costs a small part of
+// initdb's second. One for each user and server version (the folder of its
+// programs); the leading "v1" names the options initdb is given.
+fs::path TemplateFolder(const fs::path& temp, const fs::path& bin) {
+  std::string key = bin.string();
+  std::replace(key.begin(), key.end(), '/', '_');
+  return temp / ("jichuan-pgtemplate-v1-" + std::to_string(geteuid()) + key);
+}
+
+// Made beside its place and renamed into it, so that a program copying it
+// meets it whole, whichever of several programs made it first.
+void MakeTemplateUnlessMade(const fs::path& bin, const fs::path& cluster_template,
+                            const std::optional<ServerAccount>& account, const fs::path& log) {
+  std::error_code error;
+  if (fs::exists(cluster_template / "PG_VERSION", error)) return;
+  const fs::path making = cluster_template.string() + "-" + std::to_string(getpid());
+  fs::remove_all(making, error);
+  const int status = RunToEnd(
+      {(bin / "initdb").string(), "--no-sync", "--no-instructions", "-D", making.string(), "-U",
+       "postgres", "-E", "UTF8", "--locale=C", "--auth-local=trust", "--auth-host=scram-sha-256"},
+      account, log, nullptr);
+  if (status != 0) {
+    fs::remove_all(making, error);
+    throw std::runtime_error("initdb failed:\n" + ReadWhole(log));
+  }
+  fs::rename(making, cluster_template, error);
+  if (error) fs::remove_all(making, error);
+}
+
 }  // namespace
 
 bool PostgresqlCluster::Available() { return FindServerBin().has_value(); }
@@ -190,12 +221,13 @@ void PostgresqlCluster::Start() {
   if (account && chown(folder_.c_str(), account->uid, account->gid) != 0) {
     throw std::runtime_error("cannot give " + folder_.string() + " to the user postgres");
   }
-  const fs::path log = folder_ / "initdb.log";
-  const int status = RunToEnd({(bin_ / "initdb").string(), "--no-sync", "--no-instructions", "-D",
-                               (folder_ / "data").string(), "-U", "postgres", "-E", "UTF8",
-                               "--locale=C", "--auth-local=trust", "--auth-host=scram-sha-256"},
-                              account, log, nullptr);
-  if (status != 0) throw std::runtime_error("initdb failed:\n" + ReadWhole(log));
+  const fs::path cluster_template = TemplateFolder(folder_.parent_path(), bin_);
+  MakeTemplateUnlessMade(bin_, cluster_template, account, folder_ / "initdb.log");
+  const fs::path log = folder_ / "copy.log";
+  if (RunToEnd({"/bin/cp", "-a", cluster_template.string(), (folder_ / "data").string()}, account,
+               log, nullptr) != 0) {
+    throw std::runtime_error("cannot copy the cluster's template:\n" + ReadWhole(log));
+  }
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     if (TryStartServer()) return;
   }
@@ -251,13 +283,14 @@ bool PostgresqlCluster::TryStartServer() {
 
 void PostgresqlCluster::Stop() {
   if (server_ > 0) {
-    // Fast shutdown: connections still open are ended, not waited for.
-    kill(server_, SIGINT);
+    // Immediate shutdown: the cluster is thrown away, so nothing is written
+    // back, and connections still open are ended, not waited for.
+    kill(server_, SIGQUIT);
     const auto give_up = std::chrono::steady_clock::now() + 10s;
     int status = 0;
     while (waitpid(server_, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > give_up) {
-        kill(server_, SIGQUIT);
+        kill(server_, SIGKILL);
         waitpid(server_, &status, 0);
         break;
       }

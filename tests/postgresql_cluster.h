@@ -4,7 +4,9 @@
 // cluster. One cluster serves a whole test program: started by the first test
 // that asks for it, stopped when the program ends, and, should the program
 // crash, by the kernel (the server is told to quit when its parent dies); a
-// folder left by a program that died is removed by the next one. Run as root,
+// folder left by a program that died is removed by the next one. The files
+// initdb makes are made once and kept in the temporary folder
+// ("jichuan-pgtemplate-..."), each program's cluster a copy of them. Run as root,
 // the server runs as the "postgres" user the package makes, as initdb refuses
 // root. Linux only.
 #pragma once
