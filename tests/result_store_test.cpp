@@ -183,9 +183,7 @@ class EngineTest : public testing::Test {
       store_ = std::make_unique<SqliteStoreUnderTest>(folder_.Path());
       return;
     }
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows builds have no PostgreSQL store";
-#else
+#ifndef _WIN32
     if (!test_support::PostgresqlCluster::Available()) GTEST_SKIP() << "no PostgreSQL server";
     store_ = std::make_unique<PostgresqlStoreUnderTest>();
 #endif
@@ -210,8 +208,18 @@ class EveryEngineTest : public EngineTest, public testing::WithParamInterface<En
   Engine TestedEngine() const override { return GetParam(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, EveryEngineTest,
-                         testing::Values(Engine::kSqlite, Engine::kPostgresql),
+// Windows builds have no PostgreSQL store (PostgresqlStoreOnWindowsTest).
+std::vector<Engine> TestedEngines() {
+#ifdef _WIN32
+  return {Engine::kSqlite};
+#else
+  return {Engine::kSqlite, Engine::kPostgresql};
+#endif
+}
+
+const auto kEngines = testing::ValuesIn(TestedEngines());
+
+INSTANTIATE_TEST_SUITE_P(Engines, EveryEngineTest, kEngines,
                          [](const testing::TestParamInfo<Engine>& info) {
                            return EngineName(info.param);
                          });
@@ -230,8 +238,6 @@ template <typename Case>
 std::string EngineCaseName(const testing::TestParamInfo<std::tuple<Engine, Case>>& info) {
   return EngineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
 }
-
-const auto kEngines = testing::Values(Engine::kSqlite, Engine::kPostgresql);
 
 TEST_P(EveryEngineTest, FirstRecordIsAllNewAndTheSamePageAgainNone) {
   ResultStore store = OpenStore();
@@ -988,6 +994,40 @@ TEST_F(PostgresqlStoreTest, PasswordInTheNameOpensAndIsNeverShown) {
       EXPECT_EQ(message.find("Pw-"), std::string::npos) << message;
     }
   }
+}
+
+// Another program writing the store is waited for as StoreWait says: told
+// once after a second, and ended when it gives up.
+TEST_F(PostgresqlStoreTest, WaitForAnotherWriterIsToldAndEndedByGivingUp) {
+  ResultStore::Open(store_->Name());
+  std::thread holder([&] {
+    store_->Execute("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(0x4A434853) +
+                    "); SELECT pg_sleep(2); COMMIT");
+  });
+  while (store_->Query("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'") != "1") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int told = 0;
+  const auto started = std::chrono::steady_clock::now();
+  ResultStore store = ResultStore::Open(
+      store_->Name(), StoreWait{.long_wait = [&] { ++told; },
+                                .give_up =
+                                    [&] {
+                                      return std::chrono::steady_clock::now() - started >
+                                             std::chrono::milliseconds(1300);
+                                    }});
+  try {
+    store.BeginRun("e", "");
+    ADD_FAILURE() << "written while another program held the store";
+  } catch (const StoreFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("database is locked"), std::string::npos)
+        << failure.what();
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1300));
+  holder.join();
+  // Once the other program is done, the store is this run's again.
+  EXPECT_GT(store.BeginRun("e", ""), 0);
 }
 
 // A role that may only read opens the store for reading, as a read-only
