@@ -1030,6 +1030,24 @@ TEST_F(PostgresqlStoreTest, WaitForAnotherWriterIsToldAndEndedByGivingUp) {
   EXPECT_GT(store.BeginRun("e", ""), 0);
 }
 
+// A role the schema is closed to cannot open the store: the server's
+// refusal, not a schema that is not ours (which would end the run).
+TEST_F(PostgresqlStoreTest, RoleKeptOutOfTheSchemaFailsTheStoreWithoutRefusingIt) {
+  ResultStore::Open(store_->Name());
+  const std::string stranger = Cluster().NewRole("Pw-57r4");
+  const std::string uri = Cluster().TcpUri(stranger, "Pw-57r4", store_->Database());
+  try {
+    ResultStore::Open(uri);
+    ADD_FAILURE() << "opened";
+  } catch (const ForeignStoreFailure& failure) {
+    ADD_FAILURE() << failure.what();
+  } catch (const StoreFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "jichuan-search: cannot open the store " +
+                                               StoreNameShown(uri) +
+                                               ": permission denied for schema jichuan");
+  }
+}
+
 // A role that may only read opens the store for reading, as a read-only
 // file does: it lists and tells known results, and each write is refused.
 TEST_F(PostgresqlStoreTest, RoleThatMayOnlyReadOpensForReading) {

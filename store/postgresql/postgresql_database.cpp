@@ -106,6 +106,9 @@ PostgresqlDatabase::PostgresqlDatabase(const std::string& uri) {
     PQfinish(connection);
     throw failure;
   }
+  // The server's notices and warnings are not this program's to print.
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
   connection_ = connection;
 }
 
@@ -151,8 +154,9 @@ SqlTransaction::~SqlTransaction() {
 }
 
 void SqlTransaction::Commit() {
-  database_.Execute("COMMIT");
+  // A COMMIT that fails ends the transaction all the same.
   open_ = false;
+  database_.Execute("COMMIT");
 }
 
 }  // namespace jichuan

@@ -20,6 +20,7 @@ struct LibpqFunctions {
   decltype(&::PQstatus) status;
   decltype(&::PQerrorMessage) error_message;
   decltype(&::PQfinish) finish;
+  decltype(&::PQsetNoticeProcessor) set_notice_processor;
   decltype(&::PQexecParams) exec_params;
   decltype(&::PQexec) exec;
   decltype(&::PQresultStatus) result_status;
@@ -54,6 +55,7 @@ LibpqFunctions Load() {
   Find(library, "PQstatus", f.status);
   Find(library, "PQerrorMessage", f.error_message);
   Find(library, "PQfinish", f.finish);
+  Find(library, "PQsetNoticeProcessor", f.set_notice_processor);
   Find(library, "PQexecParams", f.exec_params);
   Find(library, "PQexec", f.exec);
   Find(library, "PQresultStatus", f.result_status);
@@ -94,6 +96,10 @@ char* PQerrorMessage(const PGconn* connection) {
 void PQfinish(PGconn* connection) {
   // Called on connections never made too, which needs no library.
   if (connection != nullptr) jichuan::Libpq().finish(connection);
+}
+PQnoticeProcessor PQsetNoticeProcessor(PGconn* connection, PQnoticeProcessor processor,
+                                       void* argument) {
+  return jichuan::Libpq().set_notice_processor(connection, processor, argument);
 }
 PGresult* PQexecParams(PGconn* connection, const char* command, int count, const Oid* types,
                        const char* const* values, const int* lengths, const int* formats,

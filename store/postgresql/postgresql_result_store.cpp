@@ -129,9 +129,12 @@ constexpr const char* kLatestFirstSeen = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
 constexpr const char* kFetchListing = "FETCH 500 FROM jichuan_listing";
 
 // A SQLSTATE of the class "syntax error or access rule violation" or "data
-// exception": a schema "jichuan" whose tables are not ours.
+// exception": a schema "jichuan" whose tables are not ours. Not a privilege
+// the role lacks (42501), which is the server's refusal, not the schema's.
 bool IsForeignTable(const PostgresqlFailure& failure) {
-  return failure.State().rfind("42", 0) == 0 || failure.State().rfind("22", 0) == 0;
+  const std::string& state = failure.State();
+  if (state == "42501") return false;
+  return state.rfind("42", 0) == 0 || state.rfind("22", 0) == 0;
 }
 
 // A text as PostgreSQL takes it: valid UTF-8 without zero bytes, which a
