@@ -15,9 +15,9 @@ size_t SchemeLength(std::string_view name) {
   return 0;
 }
 
-// The user part "user:password" ends at an "@" before the path; the last
+// The user information "user:password" ends at an "@" before the path; the last
 // such "@" is taken, so that a password holding a bare "@" is hidden whole.
-std::string HideInUserPart(std::string_view authority,
+std::string HideInUserInfo(std::string_view authority,
                            const std::optional<std::string_view>& replacement) {
   const size_t at = authority.rfind('@');
   if (at == std::string_view::npos) return std::string(authority);
@@ -59,7 +59,7 @@ std::string WithPasswordAs(std::string_view name,
   rest = rest.substr(0, query_start);
   const size_t path_start = rest.find('/');
   std::string shown(name.substr(0, scheme));
-  shown += HideInUserPart(rest.substr(0, path_start), replacement);
+  shown += HideInUserInfo(rest.substr(0, path_start), replacement);
   if (path_start != std::string_view::npos) shown += rest.substr(path_start);
   if (query_start != std::string_view::npos) {
     const std::string kept = HideInQuery(query, replacement);

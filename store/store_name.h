@@ -13,7 +13,7 @@ namespace jichuan {
 bool IsPostgresqlStoreName(std::string_view name);
 
 // The name as messages, the runs table and the progress line show it: a
-// URI's password, in its user part or as a "password" parameter, becomes
+// URI's password, after its user name or as a "password" parameter, becomes
 // "***"; every other name as it is.
 //   "postgresql://u:s3cret@h/db"          -> "postgresql://u:***@h/db"
 //   "postgres:///db?password=x&user=u"    -> "postgres:///db?password=***&user=u"

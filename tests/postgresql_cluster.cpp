@@ -159,7 +159,7 @@ bool ServerReady(const fs::path& data) {
 }
 
 // A cluster's files as initdb makes them, kept from one test program to the
-// next: each program's cluster is a copy, which costs a small part of
+// next: each program's cluster is a copy, which costs a fraction of
 // initdb's second. One for each user and server version (the folder of its
 // programs); the leading "v1" names the options initdb is given.
 fs::path TemplateFolder(const fs::path& temp, const fs::path& bin) {

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "postgresql://u@h:5433/db", "postgresql://u@h:5433/db"},
                     NameCase{"NoUser", "postgresql:///db?host=/run/pg", true,
                              "postgresql:///db?host=/run/pg", "postgresql:///db?host=/run/pg"},
-                    NameCase{"PasswordInTheUserPart", "postgresql://u:s3cret@h/db", true,
+                    NameCase{"PasswordAfterTheUserName", "postgresql://u:s3cret@h/db", true,
                              "postgresql://u:***@h/db", "postgresql://u@h/db"},
                     NameCase{"ShortScheme", "postgres://u:s3cret@h", true, "postgres://u:***@h",
                              "postgres://u@h"},

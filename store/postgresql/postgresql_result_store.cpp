@@ -204,7 +204,7 @@ struct PostgresqlResultStore::Connection {
     }
   }
 
-  // Renews the run's lease when a good part of it has passed; within the
+  // Renews the run's lease once a tenth of it has passed; within the
   // caller's transaction.
   void RenewLease(int64_t run) {
     const auto now = clock();
