@@ -50,6 +50,10 @@ class PostgresqlCluster {
   std::string TcpUri(const std::string& role, const std::string& password,
                      const std::string& database) const;
 
+  // The server's process and the cluster's folder.
+  pid_t ServerProcess() const { return server_; }
+  const std::filesystem::path& Folder() const { return folder_; }
+
   // The port of 127.0.0.1 the cluster listens on. Connections there must
   // give a password (scram-sha-256).
   uint16_t Port() const { return port_; }

@@ -10,6 +10,8 @@ if(NOT WIN32)
   target_include_directories(jichuan_postgresql_cluster PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(jichuan_postgresql_cluster PUBLIC jichuan_loopback_port)
   set(postgresql_cluster jichuan_postgresql_cluster)
+  jichuan_test(postgresql_cluster_test SOURCES postgresql_cluster_test.cpp
+               LIBS jichuan_postgresql_cluster)
 else()
   set(postgresql_cluster "")
 endif()
