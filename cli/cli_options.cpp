@@ -436,7 +436,9 @@ constexpr auto kOptions = std::to_array<CliOptionDeclaration>({
      .scope = Scope::kSearchOnly,
      .help = "record every row in the store FILE (SQLite, made on first use), each\n"
              "page as it is scanned; --new, --feed and --list use it instead of the\n"
-             "user's own store",
+             "user's own store. On Linux FILE may be a PostgreSQL URI,\n"
+             "postgresql://user@host/dbname?sslmode=verify-full: the store is then\n"
+             "kept in that database (its password best in ~/.pgpass or PGPASSWORD)",
      .apply = Keep<&CliOptions::store_path, NonEmptyText>},
     {.name = "--new",
      .scope = Scope::kSearchOnly,

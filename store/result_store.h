@@ -1,7 +1,8 @@
 // The store of jichuan-search: every row it gathered, so that a run can tell
 // which results it had never seen before. Used by the command line only; the
 // windows store nothing. The store is one interface (StoreEngine) with one
-// library per engine: store/sqlite/ keeps it in a SQLite file (docs/store.md).
+// library per engine: store/sqlite/ keeps it in a SQLite file, and
+// store/postgresql/ in a PostgreSQL database (docs/store.md).
 #pragma once
 
 #include <chrono>
@@ -141,8 +142,11 @@ class ResultStore {
   // The same, waiting for another program's lock as `wait` says.
   static ResultStore Open(const std::string& path, const StoreWait& wait);
   // The same, telling the time by `clock` instead of the system's clock.
-  // The store is the SQLite engine's (store/sqlite/), the one engine so far,
-  // whose library defines these.
+  // A `path` that is a PostgreSQL connection URI ("postgresql://..." or
+  // "postgres://...", IsPostgresqlStoreName) opens the store in that
+  // database (store/postgresql/), a Windows build refusing it with
+  // ForeignStoreFailure; any other opens the SQLite file (store/sqlite/).
+  // Messages name such a store with its password hidden (StoreNameShown).
   static ResultStore Open(const std::string& path, StoreClock clock, const StoreWait& wait = {});
 
   ResultStore(ResultStore&&) noexcept = default;

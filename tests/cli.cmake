@@ -107,6 +107,10 @@ if(NOT WIN32)
   jichuan_search_test(cli_store_test SOURCES cli_store_test.cpp
                       LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
                            jichuan_scripted_server)
+  # The same in a PostgreSQL database of the test's own cluster.
+  jichuan_search_test(cli_postgresql_store_test SOURCES cli_postgresql_store_test.cpp
+                      LIBS jichuan_program_run jichuan_running_program jichuan_nginx_server
+                           jichuan_scripted_server jichuan_postgresql_cluster jichuan_store_files)
 endif()
 
 # jichuan-search.exe on a console, under Wine in a pseudo-terminal (util-linux

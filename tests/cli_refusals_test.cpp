@@ -171,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "jichuan-search: cannot write the --save-page file /sys/jichuan-page.html: "
                 "Permission denied."}
+#else
+        ,
+        // The Windows programs have no PostgreSQL client; the password is
+        // hidden all the same.
+        RunCase{"PostgresqlStore",
+                {},
+                {"--store", "postgresql://u:Pw-7f3a9@db.example/jichuan", "ip"},
+                "",
+                "jichuan-search: cannot use the store postgresql://u:***@db.example/jichuan: this "
+                "build of jichuan-search has no PostgreSQL client; name a SQLite file instead."}
 #endif
         ),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });

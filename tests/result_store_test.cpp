@@ -15,12 +15,19 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 #include "tests/temporary_folder.h"
+#ifndef _WIN32
+#include "store/store_name.h"
+#include "tests/loopback_port.h"
+#include "tests/postgresql_cluster.h"
+#endif
 
 namespace jichuan {
 namespace {
@@ -61,22 +68,81 @@ void ExecuteDirectly(const fs::path& path, const std::string& sql) {
   sqlite3_close(db);
 }
 
-// The first column of the first row of `sql`, as text.
+// The first column of each row of `sql`, as text, the rows joined by ",".
 std::string QueryDirectly(const fs::path& path, const std::string& sql) {
   sqlite3* db = nullptr;
   std::string answer;
   if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      const auto* text = sqlite3_column_text(statement, 0);
-      if (text != nullptr) answer = reinterpret_cast<const char*>(text);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      for (bool first = true; sqlite3_step(statement) == SQLITE_ROW; first = false) {
+        const auto* text = sqlite3_column_text(statement, 0);
+        if (!first) answer += ',';
+        if (text != nullptr) answer += reinterpret_cast<const char*>(text);
+      }
     }
     sqlite3_finalize(statement);
   }
   sqlite3_close(db);
   return answer;
 }
+
+// The engines every store test runs on.
+enum class Engine { kSqlite, kPostgresql };
+
+std::string EngineName(Engine engine) {
+  return engine == Engine::kSqlite ? "Sqlite" : "Postgresql";
+}
+
+// A store of one engine for one test, and SQL run on it directly, as the
+// user's own client (sqlite3, psql) would. The SQL is the same for both:
+// tables named without their schema, booleans cast to integers.
+class StoreUnderTest {
+ public:
+  virtual ~StoreUnderTest() = default;
+  // The name ResultStore::Open takes.
+  virtual std::string Name() const = 0;
+  // The first column of each row, the rows joined by ",".
+  virtual std::string Query(const std::string& sql) const = 0;
+  virtual void Execute(const std::string& sql) const = 0;
+  // The name of another, empty store of the same engine.
+  virtual std::string OtherName() const = 0;
+};
+
+class SqliteStoreUnderTest : public StoreUnderTest {
+ public:
+  explicit SqliteStoreUnderTest(const fs::path& folder) : folder_(folder) {}
+  std::string Name() const override { return (folder_ / "s.sqlite").string(); }
+  std::string Query(const std::string& sql) const override { return QueryDirectly(Name(), sql); }
+  void Execute(const std::string& sql) const override { ExecuteDirectly(Name(), sql); }
+  std::string OtherName() const override { return (folder_ / "other.sqlite").string(); }
+
+ private:
+  fs::path folder_;
+};
+
+#ifndef _WIN32
+class PostgresqlStoreUnderTest : public StoreUnderTest {
+ public:
+  PostgresqlStoreUnderTest()
+      : cluster_(test_support::PostgresqlCluster::Shared()), database_(cluster_.NewDatabase()) {}
+  std::string Name() const override { return cluster_.SocketUri(database_); }
+  std::string Query(const std::string& sql) const override {
+    std::string rows = cluster_.Sql(database_, "SET search_path = jichuan; " + sql);
+    std::replace(rows.begin(), rows.end(), '\n', ',');
+    return rows;
+  }
+  void Execute(const std::string& sql) const override {
+    cluster_.Sql(database_, "SET search_path = jichuan; " + sql);
+  }
+  std::string OtherName() const override { return cluster_.SocketUri(cluster_.NewDatabase()); }
+  const std::string& Database() const { return database_; }
+
+ private:
+  test_support::PostgresqlCluster& cluster_;
+  std::string database_;
+};
+#endif
 
 class ResultStoreTest : public testing::Test {
  protected:
@@ -107,7 +173,73 @@ void Deliver(ResultStore& store, int64_t run, const std::vector<GatheredRow>& ro
   store.MarkDelivered(run, rows);
 }
 
-TEST_F(ResultStoreTest, FirstRecordIsAllNewAndTheSamePageAgainNone) {
+// A test run on every engine's store.
+class EngineTest : public testing::Test {
+ protected:
+  virtual Engine TestedEngine() const = 0;
+
+  void SetUp() override {
+    if (TestedEngine() == Engine::kSqlite) {
+      store_ = std::make_unique<SqliteStoreUnderTest>(folder_.Path());
+      return;
+    }
+#ifndef _WIN32
+    if (!test_support::PostgresqlCluster::Available()) GTEST_SKIP() << "no PostgreSQL server";
+    store_ = std::make_unique<PostgresqlStoreUnderTest>();
+#endif
+  }
+
+  ResultStore OpenStore() { return ResultStore::Open(store_->Name(), clock_.Clock()); }
+  std::string Query(const std::string& sql) const { return store_->Query(sql); }
+
+  std::vector<StoredResult> ListAll(const ResultStore& store, StoredResultFilter filter = {}) {
+    std::vector<StoredResult> listed;
+    store.ListResults(filter, [&](const StoredResult& result) { listed.push_back(result); });
+    return listed;
+  }
+
+  TemporaryFolder folder_{"jichuan-store-"};
+  HandClock clock_;
+  std::unique_ptr<StoreUnderTest> store_;
+};
+
+class EveryEngineTest : public EngineTest, public testing::WithParamInterface<Engine> {
+ protected:
+  Engine TestedEngine() const override { return GetParam(); }
+};
+
+// Windows builds have no PostgreSQL store (PostgresqlStoreOnWindowsTest).
+std::vector<Engine> TestedEngines() {
+#ifdef _WIN32
+  return {Engine::kSqlite};
+#else
+  return {Engine::kSqlite, Engine::kPostgresql};
+#endif
+}
+
+const auto kEngines = testing::ValuesIn(TestedEngines());
+
+INSTANTIATE_TEST_SUITE_P(Engines, EveryEngineTest, kEngines,
+                         [](const testing::TestParamInfo<Engine>& info) {
+                           return EngineName(info.param);
+                         });
+
+// A table of cases run on every engine's store.
+template <typename Case>
+class EveryEngineCaseTest : public EngineTest,
+                            public testing::WithParamInterface<std::tuple<Engine, Case>> {
+ protected:
+  Engine TestedEngine() const override { return std::get<0>(this->GetParam()); }
+  const Case& TestCase() const { return std::get<1>(this->GetParam()); }
+};
+
+// "<Engine>_<case>" for a case with a name.
+template <typename Case>
+std::string EngineCaseName(const testing::TestParamInfo<std::tuple<Engine, Case>>& info) {
+  return EngineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+TEST_P(EveryEngineTest, FirstRecordIsAllNewAndTheSamePageAgainNone) {
   ResultStore store = OpenStore();
   const std::vector<GatheredRow> page = {Row("k", 1, "a"), Row("k", 2, "b"), Row("k", 3, "c")};
   const int64_t first = store.BeginRun("http://e/", "-k k");
@@ -119,7 +251,7 @@ TEST_F(ResultStoreTest, FirstRecordIsAllNewAndTheSamePageAgainNone) {
   EXPECT_EQ(store.RecordPage(second, page), (std::vector<bool>{false, false, false}));
 }
 
-TEST_F(ResultStoreTest, ChangedPageAnswersOnlyItsNewRows) {
+TEST_P(EveryEngineTest, ChangedPageAnswersOnlyItsNewRows) {
   ResultStore store = OpenStore();
   store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
   const int64_t run = store.BeginRun("e", "");
@@ -130,7 +262,7 @@ TEST_F(ResultStoreTest, ChangedPageAnswersOnlyItsNewRows) {
 
 // A result is a keyword and an identity: the same identity under another
 // keyword is another result.
-TEST_F(ResultStoreTest, KeywordIsPartOfTheResult) {
+TEST_P(EveryEngineTest, KeywordIsPartOfTheResult) {
   ResultStore store = OpenStore();
   store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")});
   const int64_t run = store.BeginRun("e", "");
@@ -140,7 +272,7 @@ TEST_F(ResultStoreTest, KeywordIsPartOfTheResult) {
 
 // Within one run a result stays new on every row that shows it, and each
 // sighting counts.
-TEST_F(ResultStoreTest, ResultSeenTwiceInOneRunIsNewBothTimes) {
+TEST_P(EveryEngineTest, ResultSeenTwiceInOneRunIsNewBothTimes) {
   ResultStore store = OpenStore();
   const int64_t run = store.BeginRun("e", "");
   EXPECT_EQ(store.RecordPage(run, std::vector{Row("k", 1, "a")}), std::vector<bool>{true});
@@ -158,7 +290,7 @@ TEST_F(ResultStoreTest, ResultSeenTwiceInOneRunIsNewBothTimes) {
 
 // The times follow each sighting; the row stays the first sighting's, so a
 // feed entry keeps its link and title whatever later pages show.
-TEST_F(ResultStoreTest, TimesFollowEachSightingAndTheRowIsTheFirst) {
+TEST_P(EveryEngineTest, TimesFollowEachSightingAndTheRowIsTheFirst) {
   ResultStore store = OpenStore();
   store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a", "old title")});
   clock_.Advance(std::chrono::hours(25));
@@ -187,69 +319,72 @@ TEST_F(ResultStoreTest, TimesFollowEachSightingAndTheRowIsTheFirst) {
 struct UndeliveredCase {
   const char* name;
   // Done to the store once the first run recorded the result.
-  void (*then)(ResultStore& store, int64_t first_run, HandClock& clock, const fs::path& path);
+  void (*then)(ResultStore& store, int64_t first_run, HandClock& clock,
+               const StoreUnderTest& stored);
   bool new_to_the_later_run;
 };
 
-class UndeliveredResultTest : public ResultStoreTest,
-                              public testing::WithParamInterface<UndeliveredCase> {};
+using UndeliveredResultTest = EveryEngineCaseTest<UndeliveredCase>;
 
 TEST_P(UndeliveredResultTest, IsTheRecordingRunsWhileItGoesOn) {
   ResultStore store = OpenStore();
   const int64_t first = store.BeginRun("e", "");
   ASSERT_EQ(store.RecordPage(first, std::vector{Row("k", 1, "a")}), std::vector<bool>{true});
-  GetParam().then(store, first, clock_, StorePath());
+  TestCase().then(store, first, clock_, *store_);
   ResultStore other = OpenStore();
   const int64_t later = other.BeginRun("e", "");
   EXPECT_EQ(other.RecordPage(later, std::vector{Row("k", 1, "a")}),
-            std::vector<bool>{GetParam().new_to_the_later_run});
+            std::vector<bool>{TestCase().new_to_the_later_run});
   // Taken over or not, one run delivers it and then it is known to all.
-  if (GetParam().new_to_the_later_run) other.MarkDelivered(later, std::vector{Row("k", 1, "a")});
-  if (!GetParam().new_to_the_later_run) store.MarkDelivered(first, std::vector{Row("k", 1, "a")});
+  if (TestCase().new_to_the_later_run) other.MarkDelivered(later, std::vector{Row("k", 1, "a")});
+  if (!TestCase().new_to_the_later_run) store.MarkDelivered(first, std::vector{Row("k", 1, "a")});
   const int64_t last = store.BeginRun("e", "");
   EXPECT_EQ(store.RecordPage(last, std::vector{Row("k", 1, "a")}), std::vector<bool>{false});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, UndeliveredResultTest,
-    testing::Values(
-        UndeliveredCase{"RunGoesOn", [](ResultStore&, int64_t, HandClock&, const fs::path&) {},
-                        false},
-        UndeliveredCase{"RunEnded",
-                        [](ResultStore& store, int64_t run, HandClock&, const fs::path&) {
-                          store.EndRun(run, StoredRunEnd::kFailed);
-                        },
-                        true},
-        UndeliveredCase{"LeaseRanOut",
-                        [](ResultStore&, int64_t, HandClock& clock, const fs::path&) {
-                          clock.Advance(std::chrono::minutes(11));
-                        },
-                        true},
-        UndeliveredCase{"LeaseRenewedByAPageRecorded",
-                        [](ResultStore& store, int64_t run, HandClock& clock, const fs::path&) {
-                          clock.Advance(std::chrono::minutes(9));
-                          store.RecordPage(run, std::vector{Row("k", 2, "b")});
-                          clock.Advance(std::chrono::minutes(9));
-                        },
-                        false},
-        // Killed: its process is gone, which a run of the same machine sees.
-        UndeliveredCase{"ProcessGone",
-                        [](ResultStore&, int64_t run, HandClock&, const fs::path& path) {
-                          ExecuteDirectly(path, "UPDATE runs SET pid = 2147483000 WHERE run = " +
-                                                    std::to_string(run));
-                        },
-                        true},
-        UndeliveredCase{"ProcessOfAnotherMachine",
-                        [](ResultStore&, int64_t run, HandClock&, const fs::path& path) {
-                          ExecuteDirectly(path,
-                                          "UPDATE runs SET pid = 2147483000, host = 'elsewhere' "
-                                          "WHERE run = " +
-                                              std::to_string(run));
-                        },
-                        false}),
-    [](const testing::TestParamInfo<UndeliveredCase>& info) {
-      return std::string(info.param.name);
-    });
+    testing::Combine(
+        kEngines,
+        testing::Values(
+            UndeliveredCase{"RunGoesOn",
+                            [](ResultStore&, int64_t, HandClock&, const StoreUnderTest&) {}, false},
+            UndeliveredCase{"RunEnded",
+                            [](ResultStore& store, int64_t run, HandClock&, const StoreUnderTest&) {
+                              store.EndRun(run, StoredRunEnd::kFailed);
+                            },
+                            true},
+            UndeliveredCase{"LeaseRanOut",
+                            [](ResultStore&, int64_t, HandClock& clock, const StoreUnderTest&) {
+                              clock.Advance(std::chrono::minutes(11));
+                            },
+                            true},
+            UndeliveredCase{
+                "LeaseRenewedByAPageRecorded",
+                [](ResultStore& store, int64_t run, HandClock& clock, const StoreUnderTest&) {
+                  clock.Advance(std::chrono::minutes(9));
+                  store.RecordPage(run, std::vector{Row("k", 2, "b")});
+                  clock.Advance(std::chrono::minutes(9));
+                },
+                false},
+            // Killed: its process is gone, which a run of the same machine sees.
+            UndeliveredCase{
+                "ProcessGone",
+                [](ResultStore&, int64_t run, HandClock&, const StoreUnderTest& stored) {
+                  stored.Execute("UPDATE runs SET pid = 2147483000 WHERE run = " +
+                                 std::to_string(run));
+                },
+                true},
+            UndeliveredCase{
+                "ProcessOfAnotherMachine",
+                [](ResultStore&, int64_t run, HandClock&, const StoreUnderTest& stored) {
+                  stored.Execute(
+                      "UPDATE runs SET pid = 2147483000, host = 'elsewhere' "
+                      "WHERE run = " +
+                      std::to_string(run));
+                },
+                false})),
+    EngineCaseName<UndeliveredCase>);
 
 // A store written by version 1 of the tables, the small file the program of
 // that version made of two runs (Alpha and Beta; then Alpha renamed and
@@ -278,7 +413,7 @@ TEST_F(ResultStoreTest, StoreOfVersionOneIsBroughtUp) {
 
 // Texts come back byte for byte, whatever bytes they hold; the UTF-8 columns
 // beside them hold the same text for people.
-TEST_F(ResultStoreTest, TextsKeepTheirBytesAndGainUtf8Beside) {
+TEST_P(EveryEngineTest, TextsKeepTheirBytesAndGainUtf8Beside) {
   ResultStore store = OpenStore();
   GatheredRow row = Row("\xC4\xFA\xBA\xC3", 1, "a");  // 您好
   row.title =
@@ -291,15 +426,14 @@ TEST_F(ResultStoreTest, TextsKeepTheirBytesAndGainUtf8Beside) {
   EXPECT_EQ(listed[0].title, row.title);
   EXPECT_EQ(listed[0].url, row.url);
   EXPECT_TRUE(listed[0].target.IsEmpty());
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT keyword_text FROM results"),
-            "\xE6\x82\xA8\xE5\xA5\xBD");
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT target IS NULL FROM results"), "1");
+  EXPECT_EQ(Query("SELECT keyword_text FROM results"), "\xE6\x82\xA8\xE5\xA5\xBD");
+  EXPECT_EQ(Query("SELECT CAST(target IS NULL AS INTEGER) FROM results"), "1");
 }
 
 // The UTF-8 texts a run made for a row already are the ones the store keeps
 // beside the bytes, in the result and in its sighting, rather than texts it
 // makes again; an empty target stays absent all the same.
-TEST_F(ResultStoreTest, Utf8TextsMadeByTheRunAreTheOnesKept) {
+TEST_P(EveryEngineTest, Utf8TextsMadeByTheRunAreTheOnesKept) {
   ResultStore store = OpenStore();
   GatheredRow row = Row("k", 1, "a", "t", "http://a/");
   row.target = "http://t/";
@@ -312,26 +446,23 @@ TEST_F(ResultStoreTest, Utf8TextsMadeByTheRunAreTheOnesKept) {
   const std::string texts =
       "keyword_text || '|' || title_text || '|' || url_text || '|' || "
       "target_text FROM results WHERE rank = 1";
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT " + texts), "made k|made t|made url|made target");
-  EXPECT_EQ(QueryDirectly(StorePath(),
-                          "SELECT title_text || '|' || url_text || '|' || "
-                          "target_text FROM sightings WHERE rank = 1"),
+  EXPECT_EQ(Query("SELECT " + texts), "made k|made t|made url|made target");
+  EXPECT_EQ(Query("SELECT title_text || '|' || url_text || '|' || "
+                  "target_text FROM sightings WHERE rank = 1"),
             "made t|made url|made target");
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT target_text IS NULL FROM results WHERE rank = 2"),
-            "1");
+  EXPECT_EQ(Query("SELECT CAST(target_text IS NULL AS INTEGER) FROM results WHERE rank = 2"), "1");
 }
 
-TEST_F(ResultStoreTest, EveryRowIsKeptAsASighting) {
+TEST_P(EveryEngineTest, EveryRowIsKeptAsASighting) {
   ResultStore store = OpenStore();
   const int64_t run = store.BeginRun("http://e/", "-k k --pages 2");
   store.RecordPage(run, std::vector{Row("k", 1, "a"), Row("k", 2, "a")});
   store.RecordPage(run, std::vector{Row("k", 1, "b")});
   store.EndRun(run, StoredRunEnd::kBlocked);
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM sightings"), "3");
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT group_concat(rank) FROM sightings"), "1,2,1");
-  EXPECT_EQ(
-      QueryDirectly(StorePath(), "SELECT engine || ' ' || options || ' ' || outcome FROM runs"),
-      "http://e/ -k k --pages 2 blocked");
+  EXPECT_EQ(Query("SELECT count(*) FROM sightings"), "3");
+  EXPECT_EQ(Query("SELECT rank FROM sightings ORDER BY sighting"), "1,2,1");
+  EXPECT_EQ(Query("SELECT engine || ' ' || options || ' ' || outcome FROM runs"),
+            "http://e/ -k k --pages 2 blocked");
 }
 
 struct RunEndCase {
@@ -340,39 +471,40 @@ struct RunEndCase {
   const char* outcome;
 };
 
-class RunEndTest : public ResultStoreTest, public testing::WithParamInterface<RunEndCase> {};
+using RunEndTest = EveryEngineCaseTest<RunEndCase>;
 
 TEST_P(RunEndTest, OutcomeIsRecordedWithItsTime) {
   ResultStore store = OpenStore();
   const int64_t run = store.BeginRun("e", "");
   clock_.Advance(std::chrono::seconds(61));
-  store.EndRun(run, GetParam().end);
-  EXPECT_EQ(
-      QueryDirectly(StorePath(), "SELECT started || ' ' || ended || ' ' || outcome FROM runs"),
-      std::string("2026-12-16T08:30:05Z 2026-12-16T08:31:06Z ") + GetParam().outcome);
+  store.EndRun(run, TestCase().end);
+  EXPECT_EQ(Query("SELECT started || ' ' || ended || ' ' || outcome FROM runs"),
+            std::string("2026-12-16T08:30:05Z 2026-12-16T08:31:06Z ") + TestCase().outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RunEndTest,
-    testing::Values(RunEndCase{"Done", StoredRunEnd::kDone, "done"},
-                    RunEndCase{"Failed", StoredRunEnd::kFailed, "failed"},
-                    RunEndCase{"Blocked", StoredRunEnd::kBlocked, "blocked"},
-                    RunEndCase{"Interrupted", StoredRunEnd::kInterrupted, "interrupted"}),
-    [](const testing::TestParamInfo<RunEndCase>& info) { return std::string(info.param.name); });
+    testing::Combine(kEngines,
+                     testing::Values(RunEndCase{"Done", StoredRunEnd::kDone, "done"},
+                                     RunEndCase{"Failed", StoredRunEnd::kFailed, "failed"},
+                                     RunEndCase{"Blocked", StoredRunEnd::kBlocked, "blocked"},
+                                     RunEndCase{"Interrupted", StoredRunEnd::kInterrupted,
+                                                "interrupted"})),
+    EngineCaseName<RunEndCase>);
 
-TEST_F(ResultStoreTest, RunThatNeverEndedKeepsNoEnd) {
+TEST_P(EveryEngineTest, RunThatNeverEndedKeepsNoEnd) {
   ResultStore store = OpenStore();
   store.BeginRun("e", "");
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT ended IS NULL AND outcome IS NULL FROM runs"), "1");
+  EXPECT_EQ(Query("SELECT CAST(ended IS NULL AND outcome IS NULL AS INTEGER) FROM runs"), "1");
 }
 
-TEST_F(ResultStoreTest, EmptyPageWritesNothing) {
+TEST_P(EveryEngineTest, EmptyPageWritesNothing) {
   ResultStore store = OpenStore();
   EXPECT_TRUE(store.RecordPage(store.BeginRun("e", ""), {}).empty());
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM sightings"), "0");
+  EXPECT_EQ(Query("SELECT count(*) FROM sightings"), "0");
 }
 
-TEST_F(ResultStoreTest, ListingIsInKeywordOrderThenFirstSeen) {
+TEST_P(EveryEngineTest, ListingIsInKeywordOrderThenFirstSeen) {
   ResultStore store = OpenStore();
   const int64_t run = store.BeginRun("e", "");
   // GBK keywords sort by their bytes unsigned: "\xB0\xA1" after plain ASCII.
@@ -393,7 +525,7 @@ struct FilterCase {
   std::vector<std::string> expected;
 };
 
-class ListingFilterTest : public ResultStoreTest, public testing::WithParamInterface<FilterCase> {};
+using ListingFilterTest = EveryEngineCaseTest<FilterCase>;
 
 TEST_P(ListingFilterTest, KeepsOnlyWhatTheFilterNames) {
   ResultStore store = OpenStore();
@@ -404,31 +536,34 @@ TEST_P(ListingFilterTest, KeepsOnlyWhatTheFilterNames) {
   clock_.Advance(std::chrono::hours(24));  // 2026-12-18
   store.RecordPage(run, std::vector{Row("b", 1, "b-17")});
   StoredResultFilter filter;
-  filter.keywords = GetParam().keywords;
-  filter.first_seen_since = GetParam().since;
-  EXPECT_EQ(Identities(ListAll(store, filter)), GetParam().expected);
+  filter.keywords = TestCase().keywords;
+  filter.first_seen_since = TestCase().since;
+  EXPECT_EQ(Identities(ListAll(store, filter)), TestCase().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, ListingFilterTest,
-    testing::Values(FilterCase{"Everything", {}, {}, {"a-15", "a-16", "b-15", "b-17", "c-16"}},
-                    FilterCase{"OneKeyword", {"b"}, {}, {"b-15", "b-17"}},
-                    FilterCase{"KeywordsGivenOutOfOrderListInStoreOrder",
-                               {"c", "a"},
-                               {},
-                               {"a-15", "a-16", "c-16"}},
-                    FilterCase{"KeywordNamedTwiceListedOnce", {"a", "a"}, {}, {"a-15", "a-16"}},
-                    FilterCase{"UnknownKeyword", {"zz"}, {}, {}},
-                    FilterCase{"SinceTheFirstDayIsEverything",
-                               {},
-                               "2026-12-16",
-                               {"a-15", "a-16", "b-15", "b-17", "c-16"}},
-                    FilterCase{"SinceADayKeepsThatDay", {}, "2026-12-17", {"a-16", "b-17", "c-16"}},
-                    FilterCase{"SinceAfterTheLastDayIsNothing", {}, "2026-12-19", {}},
-                    FilterCase{"KeywordAndSince", {"b"}, "2026-12-17", {"b-17"}}),
-    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        kEngines,
+        testing::Values(FilterCase{"Everything", {}, {}, {"a-15", "a-16", "b-15", "b-17", "c-16"}},
+                        FilterCase{"OneKeyword", {"b"}, {}, {"b-15", "b-17"}},
+                        FilterCase{"KeywordsGivenOutOfOrderListInStoreOrder",
+                                   {"c", "a"},
+                                   {},
+                                   {"a-15", "a-16", "c-16"}},
+                        FilterCase{"KeywordNamedTwiceListedOnce", {"a", "a"}, {}, {"a-15", "a-16"}},
+                        FilterCase{"UnknownKeyword", {"zz"}, {}, {}},
+                        FilterCase{"SinceTheFirstDayIsEverything",
+                                   {},
+                                   "2026-12-16",
+                                   {"a-15", "a-16", "b-15", "b-17", "c-16"}},
+                        FilterCase{
+                            "SinceADayKeepsThatDay", {}, "2026-12-17", {"a-16", "b-17", "c-16"}},
+                        FilterCase{"SinceAfterTheLastDayIsNothing", {}, "2026-12-19", {}},
+                        FilterCase{"KeywordAndSince", {"b"}, "2026-12-17", {"b-17"}})),
+    EngineCaseName<FilterCase>);
 
-TEST_F(ResultStoreTest, LatestFirstSeenGivesTheNewestDeliveredFirstAndAtMostCount) {
+TEST_P(EveryEngineTest, LatestFirstSeenGivesTheNewestDeliveredFirstAndAtMostCount) {
   ResultStore store = OpenStore();
   const int64_t run = store.BeginRun("e", "");
   Deliver(store, run, std::vector{Row("b", 1, "1"), Row("a", 1, "2")});
@@ -445,7 +580,7 @@ TEST_F(ResultStoreTest, LatestFirstSeenGivesTheNewestDeliveredFirstAndAtMostCoun
   EXPECT_EQ(ListAll(store).size(), 5u) << "listed all the same";
 }
 
-TEST_F(ResultStoreTest, FeedIdsAreStableAndDistinct) {
+TEST_P(EveryEngineTest, FeedIdsAreStableAndDistinct) {
   std::string feed_id;
   std::vector<std::string> entry_ids;
   {
@@ -463,8 +598,7 @@ TEST_F(ResultStoreTest, FeedIdsAreStableAndDistinct) {
   std::vector<std::string> again;
   for (const auto& result : reopened.LatestFirstSeen(2)) again.push_back(result.feed_id);
   EXPECT_EQ(again, entry_ids);
-  const fs::path other = dir_ / "other.sqlite";
-  EXPECT_NE(ResultStore::Open(other.string()).FeedId(), feed_id);
+  EXPECT_NE(ResultStore::Open(store_->OtherName()).FeedId(), feed_id);
 }
 
 TEST_F(ResultStoreTest, NewStoreIsMarkedAsOurs) {
@@ -666,11 +800,11 @@ TEST_F(ReadOnlyStoreTest, RefusesEachWrite) {
 
 // Two runs on one store at once, each in its own connection, both finish with
 // every row.
-TEST_F(ResultStoreTest, TwoRunsAtOnceBothKeepAllTheirRows) {
+TEST_P(EveryEngineTest, TwoRunsAtOnceBothKeepAllTheirRows) {
   constexpr int kPages = 40;
   constexpr int kRows = 10;
   auto gather = [&](const std::string& keyword) {
-    ResultStore store = ResultStore::Open(StorePath());
+    ResultStore store = ResultStore::Open(store_->Name());
     const int64_t run = store.BeginRun("e", keyword);
     for (int page = 1; page <= kPages; ++page) {
       std::vector<GatheredRow> rows;
@@ -715,19 +849,21 @@ TEST_F(ResultStoreTest, TwoRunsAtOnceBothKeepAllTheirRows) {
     filter.keywords = {keyword};
     EXPECT_EQ(ListAll(store, filter).size(), static_cast<size_t>(kPages * kRows)) << keyword;
   }
-  EXPECT_EQ(QueryDirectly(StorePath(), "SELECT count(*) FROM runs WHERE outcome = 'done'"), "2");
-  EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Query("SELECT count(*) FROM runs WHERE outcome = 'done'"), "2");
+  if (GetParam() == Engine::kSqlite) {
+    EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
+  }
 }
 
 // Two runs that find no store both start from the one store either made.
-TEST_F(ResultStoreTest, TwoRunsMakingTheStoreAtOnceShareIt) {
+TEST_P(EveryEngineTest, TwoRunsMakingTheStoreAtOnceShareIt) {
   std::string feed_ids[2];
   std::exception_ptr failures[2];
   std::vector<std::thread> runs;
   for (int i = 0; i < 2; ++i) {
     runs.emplace_back([&, i] {
       try {
-        ResultStore store = ResultStore::Open(StorePath());
+        ResultStore store = ResultStore::Open(store_->Name());
         feed_ids[i] = store.FeedId();
         store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, std::to_string(i))});
       } catch (...) {
@@ -752,7 +888,7 @@ TEST_F(ResultStoreTest, TwoRunsMakingTheStoreAtOnceShareIt) {
 }
 
 // A listing whose reader gives up halfway leaves the store as usable as before.
-TEST_F(ResultStoreTest, ListingStoppedByItsReaderLeavesTheStoreUsable) {
+TEST_P(EveryEngineTest, ListingStoppedByItsReaderLeavesTheStoreUsable) {
   ResultStore store = OpenStore();
   store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a"), Row("k", 2, "b")});
   struct Stop {};
@@ -761,6 +897,224 @@ TEST_F(ResultStoreTest, ListingStoppedByItsReaderLeavesTheStoreUsable) {
             std::vector<bool>{true});
   EXPECT_EQ(Identities(ListAll(store)), (std::vector<std::string>{"a", "b", "c"}));
 }
+
+#ifndef _WIN32
+// The PostgreSQL store's own: its mark, and schemas that are not a store of
+// ours.
+class PostgresqlStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_support::PostgresqlCluster::Available()) GTEST_SKIP() << "no PostgreSQL server";
+    store_.emplace();
+  }
+  test_support::PostgresqlCluster& Cluster() { return test_support::PostgresqlCluster::Shared(); }
+  std::optional<PostgresqlStoreUnderTest> store_;
+};
+
+TEST_F(PostgresqlStoreTest, NewStoreIsMarkedAsOursInItsOwnSchema) {
+  ResultStore::Open(store_->Name());
+  EXPECT_EQ(store_->Query("SELECT application_id || ' ' || version FROM store"),
+            std::to_string(0x4A434853) + " " + std::to_string(kStoreVersion));
+  EXPECT_EQ(store_->Query("SELECT tablename FROM pg_tables WHERE schemaname = 'jichuan'"
+                          " ORDER BY tablename"),
+            "results,runs,sightings,store");
+  EXPECT_EQ(store_->Query("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), "0");
+}
+
+// Schemas named "jichuan" that are not a store this program reads.
+struct ForeignSchemaCase {
+  const char* name;
+  // SQL run on the database, after a store was made there when `on_a_store`.
+  bool on_a_store;
+  const char* sql;
+  const char* says;
+};
+
+class ForeignSchemaTest : public PostgresqlStoreTest,
+                          public testing::WithParamInterface<ForeignSchemaCase> {};
+
+TEST_P(ForeignSchemaTest, IsRefusedNamedAndLeftAsItWas) {
+  if (GetParam().on_a_store) ResultStore::Open(store_->Name());
+  store_->Execute(GetParam().sql);
+  const std::string tables =
+      "SELECT c.relname FROM pg_class c JOIN pg_namespace n"
+      " ON n.oid = c.relnamespace WHERE n.nspname = 'jichuan' ORDER BY c.relname";
+  const std::string before = store_->Query(tables);
+  try {
+    ResultStore::Open(store_->Name());
+    FAIL() << "opened";
+  } catch (const ForeignStoreFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_NE(message.find(store_->Name()), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+  }
+  EXPECT_EQ(store_->Query(tables), before) << "nothing made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemas, ForeignSchemaTest,
+    testing::Values(
+        ForeignSchemaCase{"SchemaOfOtherTables", false,
+                          "CREATE SCHEMA jichuan; CREATE TABLE jichuan.notes (text text)",
+                          "is not a store of jichuan-search."},
+        ForeignSchemaCase{"EmptySchema", false, "CREATE SCHEMA jichuan",
+                          "is not a store of jichuan-search."},
+        ForeignSchemaCase{"OtherProgramsStoreTable", false,
+                          "CREATE SCHEMA jichuan; CREATE TABLE jichuan.store (id integer, name "
+                          "text); INSERT INTO jichuan.store VALUES (1, 'rice')",
+                          "is not a store of jichuan-search."},
+        ForeignSchemaCase{"StoreWithoutItsRow", true, "DELETE FROM store",
+                          "is not a store of jichuan-search."},
+        ForeignSchemaCase{"OtherApplication", true, "UPDATE store SET application_id = 7",
+                          "is not a store of jichuan-search."},
+        ForeignSchemaCase{
+            "NewerStore", true, "UPDATE store SET version = 99",
+            "is a store of a newer jichuan-search (version 99); this one reads version 2."}),
+    [](const testing::TestParamInfo<ForeignSchemaCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A password given in the store's name opens the store over TCP, and no
+// message tells it, even when the server cannot be reached.
+TEST_F(PostgresqlStoreTest, PasswordInTheNameOpensAndIsNeverShown) {
+  const std::string database = Cluster().NewDatabase();
+  const std::string writer = Cluster().NewRole("Pw-7f3a9");
+  Cluster().Sql(database, "GRANT CREATE ON DATABASE " + database + " TO " + writer);
+  ResultStore store = ResultStore::Open(Cluster().TcpUri(writer, "Pw-7f3a9", database));
+  EXPECT_EQ(store.RecordPage(store.BeginRun("e", ""), std::vector{Row("k", 1, "a")}),
+            std::vector<bool>{true});
+
+  struct Refused {
+    const char* name;
+    std::string uri;
+    const char* reason;
+  };
+  const uint16_t closed = test_support::UnusedLoopbackPort();
+  for (const Refused& refused : {
+           Refused{"wrong password", Cluster().TcpUri(writer, "Pw-wrong1", database),
+                   "password authentication failed"},
+           Refused{"nobody listens",
+                   "postgres://" + writer + ":Pw-7f3a9@127.0.0.1:" + std::to_string(closed) + "/" +
+                       database,
+                   "Connection refused"},
+           Refused{"password as a parameter",
+                   "postgresql://127.0.0.1:" + std::to_string(closed) + "/" + database +
+                       "?user=" + writer + "&password=Pw-7f3a9",
+                   "Connection refused"},
+       }) {
+    SCOPED_TRACE(refused.name);
+    try {
+      ResultStore::Open(refused.uri);
+      ADD_FAILURE() << "opened";
+    } catch (const ForeignStoreFailure& failure) {
+      ADD_FAILURE() << failure.what();
+    } catch (const StoreFailure& failure) {
+      const std::string message = failure.what();
+      EXPECT_NE(message.find("cannot open the store " + StoreNameShown(refused.uri)),
+                std::string::npos)
+          << message;
+      EXPECT_NE(message.find(refused.reason), std::string::npos) << message;
+      EXPECT_EQ(message.find("Pw-"), std::string::npos) << message;
+    }
+  }
+}
+
+// Another program writing the store is waited for as StoreWait says: told
+// once after a second, and ended when it gives up.
+TEST_F(PostgresqlStoreTest, WaitForAnotherWriterIsToldAndEndedByGivingUp) {
+  ResultStore::Open(store_->Name());
+  std::thread holder([&] {
+    store_->Execute("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(0x4A434853) +
+                    "); SELECT pg_sleep(2); COMMIT");
+  });
+  while (store_->Query("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'") != "1") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int told = 0;
+  const auto started = std::chrono::steady_clock::now();
+  ResultStore store = ResultStore::Open(
+      store_->Name(), StoreWait{.long_wait = [&] { ++told; },
+                                .give_up =
+                                    [&] {
+                                      return std::chrono::steady_clock::now() - started >
+                                             std::chrono::milliseconds(1300);
+                                    }});
+  try {
+    store.BeginRun("e", "");
+    ADD_FAILURE() << "written while another program held the store";
+  } catch (const StoreFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("database is locked"), std::string::npos)
+        << failure.what();
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1300));
+  holder.join();
+  // Once the other program is done, the store is this run's again.
+  EXPECT_GT(store.BeginRun("e", ""), 0);
+}
+
+// A role the schema is closed to cannot open the store: the server's
+// refusal, not a schema that is not ours (which would end the run).
+TEST_F(PostgresqlStoreTest, RoleKeptOutOfTheSchemaFailsTheStoreWithoutRefusingIt) {
+  ResultStore::Open(store_->Name());
+  const std::string stranger = Cluster().NewRole("Pw-57r4");
+  const std::string uri = Cluster().TcpUri(stranger, "Pw-57r4", store_->Database());
+  try {
+    ResultStore::Open(uri);
+    ADD_FAILURE() << "opened";
+  } catch (const ForeignStoreFailure& failure) {
+    ADD_FAILURE() << failure.what();
+  } catch (const StoreFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "jichuan-search: cannot open the store " +
+                                               StoreNameShown(uri) +
+                                               ": permission denied for schema jichuan");
+  }
+}
+
+// A role that may only read opens the store for reading, as a read-only
+// file does: it lists and tells known results, and each write is refused.
+TEST_F(PostgresqlStoreTest, RoleThatMayOnlyReadOpensForReading) {
+  {
+    ResultStore store = ResultStore::Open(store_->Name());
+    Deliver(store, store.BeginRun("e", ""), std::vector{Row("k", 1, "a")});
+  }
+  const std::string reader = Cluster().NewRole("Pw-r34d");
+  store_->Execute("GRANT USAGE ON SCHEMA jichuan TO " + reader +
+                  "; GRANT SELECT ON ALL TABLES IN SCHEMA jichuan TO " + reader);
+  const std::string uri = Cluster().TcpUri(reader, "Pw-r34d", store_->Database());
+  ResultStore store = ResultStore::Open(uri);
+  EXPECT_FALSE(store.CanWrite());
+  EXPECT_EQ(store.KnownResults(std::vector{Row("k", 1, "a"), Row("k", 2, "b")}),
+            (std::vector<bool>{true, false}));
+  EXPECT_EQ(store.LatestFirstSeen(5).size(), 1u);
+  try {
+    store.BeginRun("e", "");
+    ADD_FAILURE() << "written";
+  } catch (const StoreFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_NE(message.find("cannot write the store " + StoreNameShown(uri) + ": permission denied"),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(store_->Query("SELECT count(*) FROM runs"), "1");
+}
+#endif
+
+#ifdef _WIN32
+// Windows builds keep SQLite only: a PostgreSQL store is refused, its
+// password hidden.
+TEST(PostgresqlStoreOnWindowsTest, IsRefusedForWantOfAClient) {
+  try {
+    ResultStore::Open("postgresql://u:Pw-7f3a9@db.example/db");
+    FAIL() << "opened";
+  } catch (const ForeignStoreFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_NE(message.find("postgresql://u:***@db.example/db"), std::string::npos) << message;
+    EXPECT_NE(message.find("has no PostgreSQL client"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Pw-"), std::string::npos) << message;
+  }
+}
+#endif
 
 #ifndef _WIN32
 // The runs killed below are child processes made by fork.
@@ -806,7 +1160,7 @@ TEST_F(ResultStoreTest, MakingKilledBeforeItsCommitIsMadeAgain) {
 // A run killed at any moment: the store opens whole and holds every page
 // whose recording returned. A child process records pages and tells each
 // one done; it is killed after more and more of them.
-TEST_F(ResultStoreTest, KillAtAnyMomentKeepsEveryFinishedPage) {
+TEST_P(EveryEngineTest, KillAtAnyMomentKeepsEveryFinishedPage) {
   constexpr int kRows = 10;
   int finished_pages = 0;
   for (const int pages_before_kill : {0, 1, 2, 5, 11, 23}) {
@@ -816,7 +1170,7 @@ TEST_F(ResultStoreTest, KillAtAnyMomentKeepsEveryFinishedPage) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(done[0]);
-      ResultStore store = ResultStore::Open(StorePath());
+      ResultStore store = ResultStore::Open(store_->Name());
       const int64_t run = store.BeginRun("e", "");
       for (int32_t page = finished_pages + 1;; ++page) {
         std::vector<GatheredRow> rows;
@@ -845,7 +1199,9 @@ TEST_F(ResultStoreTest, KillAtAnyMomentKeepsEveryFinishedPage) {
     close(done[0]);
 
     ResultStore store = OpenStore();
-    EXPECT_EQ(QueryDirectly(StorePath(), "PRAGMA integrity_check"), "ok");
+    if (GetParam() == Engine::kSqlite) {
+      EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
+    }
     std::set<std::string> kept;
     store.ListResults({}, [&](const StoredResult& result) { kept.insert(result.identity); });
     for (int p = 1; p <= finished_pages; ++p) {

@@ -16,6 +16,7 @@
 #include "cli/run/run_checks.h"
 #include "search/code_page.h"
 #include "search/file_name.h"
+#include "store/store_name.h"
 
 namespace jichuan {
 namespace {
@@ -68,7 +69,8 @@ void ListStoredResults(const CliOptions& options, std::istream& in, std::ostream
   CheckRunFiles(options);
   const StoredResultFilter filter = Filter(options, in);
   const std::string path = options.store_path ? *options.store_path : UsersOwnStorePath();
-  const bool exists = FileExists(path);
+  // A database is there or not as the server says, when the store opens.
+  const bool exists = IsPostgresqlStoreName(path) || FileExists(path);
   if (!exists && options.store_path) {
     throw RefusedInputFailure(MissingStoreText(path));
   }

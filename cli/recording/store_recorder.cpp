@@ -12,6 +12,7 @@
 #include "search/file_name.h"
 #include "store/atom_feed.h"
 #include "store/store_location.h"
+#include "store/store_name.h"
 
 namespace jichuan {
 namespace {
@@ -60,7 +61,8 @@ StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings)
     : settings_(settings), engine_links_(settings.engine_prefix) {
   try {
     store_path_ = settings_.store_path ? *settings_.store_path : UsersOwnStorePath();
-    store_.emplace(ResultStore::Open(store_path_, TellingWait(settings_, store_path_)));
+    store_.emplace(
+        ResultStore::Open(store_path_, TellingWait(settings_, StoreNameShown(store_path_))));
     run_ = store_->BeginRun(GbkToUtf8(settings_.engine_prefix.View()), settings_.options_utf8);
   } catch (const ForeignStoreFailure&) {
     throw;
@@ -68,7 +70,7 @@ StoreRecorder::StoreRecorder(const StoreRecorderSettings& settings)
     if (settings_.give_up && settings_.give_up()) {
       failed_ = true;
       notes_.push_back("jichuan-search: the run was interrupted while it waited for the store " +
-                       store_path_ + "; nothing of it is recorded.");
+                       StoreNameShown(store_path_) + "; nothing of it is recorded.");
       return;
     }
     Fail(failure);
@@ -138,9 +140,10 @@ bool StoreRecorder::WriteFeed(const std::string& feed_path) {
   std::error_code error;
   if (!delivered_new_ && std::filesystem::exists(PathFromUtf8Name(feed_path), error)) return true;
   try {
-    ReplaceFileWhole(feed_path,
-                     AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
-                              FeedTitle(settings_.feed_named_after.value_or(store_path_))));
+    ReplaceFileWhole(
+        feed_path,
+        AtomFeed(store_->LatestFirstSeen(kFeedResults), store_->FeedId(),
+                 FeedTitle(settings_.feed_named_after.value_or(StoreNameShown(store_path_)))));
     return true;
   } catch (const StoreFailure& failure) {
     notes_.push_back(FailureText(failure));

@@ -26,6 +26,7 @@
 #include "fetch/request_head.h"
 #include "fetch/web/web_client.h"
 #include "search/code_page.h"
+#include "store/store_name.h"
 
 namespace jichuan {
 namespace {
@@ -291,6 +292,26 @@ std::string ShellWords(std::span<const std::string_view> args) {
   return words;
 }
 
+// The words with the password of the --store name (given alone or as
+// "--store=NAME") made over by `hide`: StoreNameShown for the run's record,
+// StoreNameWithoutPassword for a command to run again.
+std::vector<std::string> WithStorePassword(std::span<const std::string_view> args,
+                                           const CliOptions& options,
+                                           std::string (*hide)(std::string_view)) {
+  std::vector<std::string> words(args.begin(), args.end());
+  if (!options.store_path || !IsPostgresqlStoreName(*options.store_path)) return words;
+  const std::string& name = *options.store_path;
+  for (std::string& word : words) {
+    if (word == name) word = hide(name);
+    if (word == "--store=" + name) word = "--store=" + hide(name);
+  }
+  return words;
+}
+
+std::vector<std::string_view> Views(const std::vector<std::string>& words) {
+  return std::vector<std::string_view>(words.begin(), words.end());
+}
+
 // Opens the store of a run that uses one, before the first request, and
 // tells at once when it could not.
 std::optional<StoreRecorder> OpenStore(const CliOptions& options,
@@ -304,7 +325,7 @@ std::optional<StoreRecorder> OpenStore(const CliOptions& options,
       .only_new = options.only_new,
       .resolve = options.resolve,
       .engine_prefix = plan.engine_prefix,
-      .options_utf8 = ShellWords(args),
+      .options_utf8 = ShellWords(Views(WithStorePassword(args, options, StoreNameShown))),
       .feed_named_after = named_list ? options.keywords_path : std::nullopt,
       .tell_now = [&err](const std::string& line) { WriteAndFlush(err, MessageLine(line)); },
       .give_up = &RunInterruption::Interrupted});
@@ -351,13 +372,14 @@ std::string ResumeLine(const CliOptions& options, std::span<const std::string_vi
                        const HarvestPlan& plan, size_t stopped_at) {
   if (stopped_at >= plan.keywords_utf8.size()) return "";
   const std::string& keyword = plan.keywords_utf8[stopped_at];
+  const std::vector<std::string> words = WithStorePassword(args, options, StoreNameWithoutPassword);
   if (!options.keywords_path) {
     return "jichuan-search: interrupted before " + Quoted(keyword) +
-           " was searched; to search it again: " + ResumeCommand(args, "");
+           " was searched; to search it again: " + ResumeCommand(Views(words), "");
   }
   return "jichuan-search: interrupted at keyword " + std::to_string(stopped_at + 1) + " of " +
          std::to_string(plan.keywords_utf8.size()) + ", " + Quoted(keyword) +
-         "; to go on from there: " + ResumeCommand(args, keyword);
+         "; to go on from there: " + ResumeCommand(Views(words), keyword);
 }
 
 }  // namespace

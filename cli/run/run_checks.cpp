@@ -16,6 +16,7 @@
 #include "fetch/web/secure_channel.h"
 #include "search/file_name.h"
 #include "search/system_error_text.h"
+#include "store/store_name.h"
 #include "store/whole_file.h"
 
 namespace jichuan {
@@ -109,8 +110,10 @@ void CheckRunFiles(const CliOptions& options) {
   if (options.failed_path) CheckWritableFile("--failed", *options.failed_path);
   if (options.feed_path) CheckFeedFile(*options.feed_path);
   // A store that cannot be written is still read and its run goes on; only
-  // where it cannot be at all is refused.
-  if (options.store_path && !options.list) CheckFolderOf("--store", *options.store_path);
+  // where it cannot be at all is refused. A database has no folder.
+  if (options.store_path && !options.list && !IsPostgresqlStoreName(*options.store_path)) {
+    CheckFolderOf("--store", *options.store_path);
+  }
   if (options.output_path) {
     CheckWritableFile("--output", *options.output_path);
     if (options.start_at_utf8) OutputFileContinuation(*options.output_path, options.format);

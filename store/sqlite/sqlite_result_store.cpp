@@ -18,22 +18,15 @@
 #include "search/file_name.h"
 #include "store/run_process.h"
 #include "store/sqlite/sqlite_database.h"
+#include "store/stored_values.h"
 
 namespace jichuan {
 
 namespace {
 
-// "JCHS" in the file's header: a file without it is not a store of ours.
-constexpr int64_t kApplicationId = 0x4A434853;
-
 // Two runs on one store take turns page by page; a page's transaction lasts
 // milliseconds, but a slow disk or a long checkpoint must not fail a run.
 constexpr int kBusyWaitMilliseconds = 10 * 60 * 1000;
-
-// A run counts as going on until its lease runs out; it renews the lease as
-// it writes. A run on this machine whose process is gone is over at once.
-constexpr std::chrono::minutes kRunLease(10);
-constexpr std::chrono::minutes kLeaseRenewal(1);
 
 // The tables of version 1, which version 2 (kUpgradeToVersion2) goes on
 // from; docs/store.md describes each column.
@@ -164,50 +157,6 @@ constexpr const char* kLatestFirstSeen = "SELECT " JICHUAN_STORED_RESULT_COLUMNS
                                          " ORDER BY result DESC LIMIT ?1";
 #undef JICHUAN_STORED_RESULT_COLUMNS
 
-using StoreUuid = std::array<unsigned char, 16>;
-
-// "2026-12-16T08:30:05Z".
-std::string UtcText(std::chrono::system_clock::time_point time) {
-  using namespace std::chrono;
-  const auto seconds = floor<std::chrono::seconds>(time);
-  const auto day = floor<days>(seconds);
-  const year_month_day date(day);
-  const hh_mm_ss clock_time(seconds - day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(clock_time.hours().count()),
-                static_cast<int>(clock_time.minutes().count()),
-                static_cast<int>(clock_time.seconds().count()));
-  return text;
-}
-
-// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", lower case.
-std::string UuidText(const StoreUuid& uuid) {
-  std::string text;
-  for (size_t i = 0; i < uuid.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kLowerHexDigits[uuid[i] >> 4];
-    text += kLowerHexDigits[uuid[i] & 0xF];
-  }
-  return text;
-}
-
-std::optional<StoreUuid> ParseUuid(std::string_view text) {
-  StoreUuid uuid{};
-  size_t digits = 0;
-  for (const char c : text) {
-    if (c == '-') continue;
-    const int value = HexDigitValue(c);
-    if (value < 0) return std::nullopt;
-    if (digits == 32) return std::nullopt;
-    uuid[digits / 2] = static_cast<unsigned char>(uuid[digits / 2] << 4 | value);
-    ++digits;
-  }
-  if (digits != 32) return std::nullopt;
-  return uuid;
-}
-
 // 16 random bytes as a version 4 UUID.
 StoreUuid RandomUuid(std::string_view random_bytes) {
   StoreUuid uuid{};
@@ -217,34 +166,10 @@ StoreUuid RandomUuid(std::string_view random_bytes) {
   return uuid;
 }
 
-// The store's UUID with the result's row number mixed into its last eight
-// bytes: different for every result of one store, the same in every feed.
-// Row numbers stay far below 2^62, so the variant bits are kept.
-std::string ResultFeedId(const StoreUuid& store, int64_t result) {
-  StoreUuid uuid = store;
-  const auto row = static_cast<uint64_t>(result);
-  for (int i = 0; i < 8; ++i) uuid[15 - i] ^= static_cast<unsigned char>(row >> (8 * i));
-  return "urn:uuid:" + UuidText(uuid);
-}
-
-std::string_view RunEndText(StoredRunEnd end) {
-  switch (end) {
-    case StoredRunEnd::kDone:
-      return "done";
-    case StoredRunEnd::kFailed:
-      return "failed";
-    case StoredRunEnd::kBlocked:
-      return "blocked";
-    case StoredRunEnd::kInterrupted:
-      return "interrupted";
-  }
-  return "failed";
-}
-
 // Throws ForeignStoreFailure unless the header's marks are those of a store
 // this program reads.
 void RefuseUnlessOurs(const std::string& path, int64_t application_id, int64_t version) {
-  if (application_id != kApplicationId || version < 1) {
+  if (application_id != kStoreApplicationId || version < 1) {
     throw NotAStoreFailure(path);
   }
   if (version > kStoreVersion) throw NewerStoreFailure(path, version, kStoreVersion);
@@ -394,7 +319,7 @@ void CreateTablesUnlessMade(SqliteDatabase& database, const std::string& now) {
   if (application_id == 0 && version == 0 && objects == 0) {
     database.Execute(CreateTablesSql());
     database.Execute(kUpgradeToVersion2);
-    database.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
+    database.Execute("PRAGMA application_id = " + std::to_string(kStoreApplicationId));
     SqliteStatement insert =
         database.Prepare("INSERT INTO store (id, uuid, created) VALUES (1, ?1, ?2)");
     insert.BindText(1, UuidText(RandomUuid(database.QueryBytes("SELECT randomblob(16)"))));
@@ -498,17 +423,6 @@ std::unique_ptr<SqliteResultStore> SqliteResultStore::Open(const std::string& pa
   }
 }
 
-ResultStore ResultStore::Open(const std::string& path) { return Open(path, StoreWait{}); }
-
-ResultStore ResultStore::Open(const std::string& path, const StoreWait& wait) {
-  return Open(
-      path, [] { return std::chrono::system_clock::now(); }, wait);
-}
-
-ResultStore ResultStore::Open(const std::string& path, StoreClock clock, const StoreWait& wait) {
-  return ResultStore(SqliteResultStore::Open(path, std::move(clock), wait));
-}
-
 SqliteResultStore::SqliteResultStore(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)) {}
 SqliteResultStore::~SqliteResultStore() = default;
@@ -570,27 +484,6 @@ int64_t SqliteResultStore::BeginRun(const std::string& engine_utf8,
 }
 
 namespace {
-
-// A row's texts as UTF-8, for both statements that bind them: those the
-// caller made, or made here once.
-class RowUtf8 {
- public:
-  explicit RowUtf8(const GatheredRow& row) : texts_(row.utf8 ? &*row.utf8 : &made_) {
-    if (row.utf8) return;
-    made_ = {.keyword = GbkToUtf8(row.keyword.View()),
-             .title = GbkToUtf8(row.title.View()),
-             .url = GbkToUtf8(row.url.View()),
-             .target = GbkToUtf8(row.target.View())};
-  }
-  RowUtf8(const RowUtf8&) = delete;
-  RowUtf8& operator=(const RowUtf8&) = delete;
-
-  const RowUtf8Texts& Texts() const { return *texts_; }
-
- private:
-  RowUtf8Texts made_;
-  const RowUtf8Texts* texts_;
-};
 
 // Binds a GBK text as its bytes at `parameter` and its UTF-8 text at
 // `text_parameter`; an empty text that may be absent binds NULL to both.
