@@ -25,7 +25,6 @@ jichuan_test(result_store_test SOURCES result_store_test.cpp
 # On Linux, SQLite and libpq loaded only once a store of theirs is opened:
 # the tests link neither.
 if(NOT WIN32)
-  jichuan_test(sqlite_on_demand_test SOURCES sqlite_on_demand_test.cpp LIBS jichuan_store)
-  jichuan_test(postgresql_on_demand_test SOURCES postgresql_on_demand_test.cpp
+  jichuan_test(library_on_demand_test SOURCES library_on_demand_test.cpp
                LIBS jichuan_store jichuan_postgresql_cluster)
 endif()

@@ -1,12 +1,11 @@
 #include "store/postgresql/postgresql_on_demand.h"
 
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <atomic>
 #include <string>
 
-#include "store/store_failure.h"
+#include "store/library_on_demand.h"
 
 namespace jichuan {
 namespace {
@@ -32,39 +31,23 @@ struct LibpqFunctions {
   decltype(&::PQgetlength) getlength;
 };
 
-[[noreturn]] void FailToLoad(const char* reason) {
-  throw StoreFailure("jichuan-search: cannot use the store: the PostgreSQL client (" +
-                     std::string(kLibpqLibraryName) +
-                     ") could not be loaded: " + (reason != nullptr ? reason : "no reason given"));
-}
-
-template <typename Function>
-void Find(void* library, const char* name, Function& function) {
-  void* const found = dlsym(library, name);
-  if (found == nullptr) FailToLoad(dlerror());
-  function = reinterpret_cast<Function>(found);
-}
-
-// The library stays loaded until the process ends: connections may be
-// closed as late as static destruction.
 LibpqFunctions Load() {
-  void* const library = dlopen(std::string(kLibpqLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) FailToLoad(dlerror());
+  const StoreLibrary library(kLibpqLibraryName, "the PostgreSQL client");
   LibpqFunctions f{};
-  Find(library, "PQconnectdbParams", f.connectdb_params);
-  Find(library, "PQstatus", f.status);
-  Find(library, "PQerrorMessage", f.error_message);
-  Find(library, "PQfinish", f.finish);
-  Find(library, "PQsetNoticeProcessor", f.set_notice_processor);
-  Find(library, "PQexecParams", f.exec_params);
-  Find(library, "PQexec", f.exec);
-  Find(library, "PQresultStatus", f.result_status);
-  Find(library, "PQresultErrorField", f.result_error_field);
-  Find(library, "PQclear", f.clear);
-  Find(library, "PQntuples", f.ntuples);
-  Find(library, "PQgetisnull", f.getisnull);
-  Find(library, "PQgetvalue", f.getvalue);
-  Find(library, "PQgetlength", f.getlength);
+  library.Find("PQconnectdbParams", f.connectdb_params);
+  library.Find("PQstatus", f.status);
+  library.Find("PQerrorMessage", f.error_message);
+  library.Find("PQfinish", f.finish);
+  library.Find("PQsetNoticeProcessor", f.set_notice_processor);
+  library.Find("PQexecParams", f.exec_params);
+  library.Find("PQexec", f.exec);
+  library.Find("PQresultStatus", f.result_status);
+  library.Find("PQresultErrorField", f.result_error_field);
+  library.Find("PQclear", f.clear);
+  library.Find("PQntuples", f.ntuples);
+  library.Find("PQgetisnull", f.getisnull);
+  library.Find("PQgetvalue", f.getvalue);
+  library.Find("PQgetlength", f.getlength);
   loaded = true;
   return f;
 }

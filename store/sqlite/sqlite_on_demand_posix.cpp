@@ -1,12 +1,11 @@
 #include "store/sqlite/sqlite_on_demand.h"
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <string>
 
-#include "store/store_failure.h"
+#include "store/library_on_demand.h"
 
 namespace jichuan {
 namespace {
@@ -43,50 +42,34 @@ struct SqliteFunctions {
   decltype(&::sqlite3_column_blob) column_blob;
 };
 
-[[noreturn]] void FailToLoad(const char* reason) {
-  throw StoreFailure("jichuan-search: cannot use the store: SQLite (" +
-                     std::string(kSqliteLibraryName) +
-                     ") could not be loaded: " + (reason != nullptr ? reason : "no reason given"));
-}
-
-template <typename Function>
-void Find(void* library, const char* name, Function& function) {
-  void* const found = dlsym(library, name);
-  if (found == nullptr) FailToLoad(dlerror());
-  function = reinterpret_cast<Function>(found);
-}
-
-// The library stays loaded until the process ends: statements and
-// connections may be closed as late as static destruction.
 SqliteFunctions Load() {
-  void* const library = dlopen(std::string(kSqliteLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) FailToLoad(dlerror());
+  const StoreLibrary library(kSqliteLibraryName, "SQLite");
   SqliteFunctions f{};
-  Find(library, "sqlite3_open_v2", f.open_v2);
-  Find(library, "sqlite3_close_v2", f.close_v2);
-  Find(library, "sqlite3_errmsg", f.errmsg);
-  Find(library, "sqlite3_errstr", f.errstr);
-  Find(library, "sqlite3_extended_errcode", f.extended_errcode);
-  Find(library, "sqlite3_extended_result_codes", f.extended_result_codes);
-  Find(library, "sqlite3_busy_handler", f.busy_handler);
-  Find(library, "sqlite3_exec", f.exec);
-  Find(library, "sqlite3_db_readonly", f.db_readonly);
-  Find(library, "sqlite3_get_autocommit", f.get_autocommit);
-  Find(library, "sqlite3_last_insert_rowid", f.last_insert_rowid);
-  Find(library, "sqlite3_prepare_v3", f.prepare_v3);
-  Find(library, "sqlite3_db_handle", f.db_handle);
-  Find(library, "sqlite3_finalize", f.finalize);
-  Find(library, "sqlite3_step", f.step);
-  Find(library, "sqlite3_reset", f.reset);
-  Find(library, "sqlite3_clear_bindings", f.clear_bindings);
-  Find(library, "sqlite3_bind_int64", f.bind_int64);
-  Find(library, "sqlite3_bind_text", f.bind_text);
-  Find(library, "sqlite3_bind_null", f.bind_null);
-  Find(library, "sqlite3_bind_blob", f.bind_blob);
-  Find(library, "sqlite3_column_type", f.column_type);
-  Find(library, "sqlite3_column_int64", f.column_int64);
-  Find(library, "sqlite3_column_bytes", f.column_bytes);
-  Find(library, "sqlite3_column_blob", f.column_blob);
+  library.Find("sqlite3_open_v2", f.open_v2);
+  library.Find("sqlite3_close_v2", f.close_v2);
+  library.Find("sqlite3_errmsg", f.errmsg);
+  library.Find("sqlite3_errstr", f.errstr);
+  library.Find("sqlite3_extended_errcode", f.extended_errcode);
+  library.Find("sqlite3_extended_result_codes", f.extended_result_codes);
+  library.Find("sqlite3_busy_handler", f.busy_handler);
+  library.Find("sqlite3_exec", f.exec);
+  library.Find("sqlite3_db_readonly", f.db_readonly);
+  library.Find("sqlite3_get_autocommit", f.get_autocommit);
+  library.Find("sqlite3_last_insert_rowid", f.last_insert_rowid);
+  library.Find("sqlite3_prepare_v3", f.prepare_v3);
+  library.Find("sqlite3_db_handle", f.db_handle);
+  library.Find("sqlite3_finalize", f.finalize);
+  library.Find("sqlite3_step", f.step);
+  library.Find("sqlite3_reset", f.reset);
+  library.Find("sqlite3_clear_bindings", f.clear_bindings);
+  library.Find("sqlite3_bind_int64", f.bind_int64);
+  library.Find("sqlite3_bind_text", f.bind_text);
+  library.Find("sqlite3_bind_null", f.bind_null);
+  library.Find("sqlite3_bind_blob", f.bind_blob);
+  library.Find("sqlite3_column_type", f.column_type);
+  library.Find("sqlite3_column_int64", f.column_int64);
+  library.Find("sqlite3_column_bytes", f.column_bytes);
+  library.Find("sqlite3_column_blob", f.column_blob);
   loaded = true;
   return f;
 }
